@@ -1,0 +1,27 @@
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "app/QuorelApp.h"
+#include "platform/StringBytes.h"
+
+wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
+
+// The toolkit would decode the arguments by the locale, mangling or dropping
+// paths that are not in its encoding. Decoding them here without loss keeps
+// the document path byte for byte in every locale.
+int main(int argc, char** argv) {
+  std::vector<std::wstring> decoded;
+  decoded.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) {
+    decoded.push_back(ToWx(argv[i]).ToStdWstring());
+  }
+  std::vector<wchar_t*> arguments;
+  for (std::wstring& argument : decoded) {
+    arguments.push_back(argument.data());
+  }
+  arguments.push_back(nullptr);
+  int count = argc;
+  return wxEntry(count, arguments.data());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+// The one place where our byte strings meet the toolkit's wide strings.
+// Paths are bytes on Linux and need not be UTF-8, so conversion must never
+// lose or alter them: valid UTF-8 becomes the characters it encodes, and each
+// byte that is not part of valid UTF-8 is carried as the lone surrogate
+// U+DC80 + byte, which ToBytes turns back into that byte.
+
+wxString ToWx(const std::string& bytes);
+std::string ToBytes(const wxString& text);
+
+bool IsValidUtf8(const std::string& bytes);

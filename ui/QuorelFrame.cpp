@@ -1,0 +1,121 @@
+#include "ui/QuorelFrame.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/gbsizer.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "config/FileConfigStore.h"
+#include "config/InstallationLayout.h"
+#include "platform/StringBytes.h"
+#include "ui/StyleCatalogue.h"
+
+namespace {
+
+enum ButtonId { kSaveId = 1, kCancelId = 2 };
+
+std::string SelectedText(const wxComboBox* box) {
+  const int selection = box->GetSelection();
+  return selection == wxNOT_FOUND ? std::string() : ToBytes(box->GetString(static_cast<unsigned>(selection)));
+}
+
+// Ends the main loop with `status` as the program's exit status.
+void ExitWithStatus(int status) {
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+    loop->ScheduleExit(status);
+  } else {
+    wxTheApp->ExitMainLoop();
+  }
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
+  EVT_BUTTON(kSaveId, QuorelFrame::OnSave)
+  EVT_BUTTON(kCancelId, QuorelFrame::OnCancel)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, std::string exeDir)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size),
+      config(config),
+      rstFile(std::move(rstFile)),
+      exeDir(std::move(exeDir)) {
+  BuildContents();
+}
+
+void QuorelFrame::BuildContents() {
+  auto* notebook = new wxNotebook(this, wxID_ANY);
+
+  auto* pdfPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+  BuildPdfPage(pdfPage);
+  notebook->AddPage(pdfPage, "PDF Conversion Options");
+
+  auto* htmlPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+  BuildHtmlPage(htmlPage);
+  notebook->AddPage(htmlPage, "HTML Conversion Options");
+
+  // Wide enough that both tab titles show at once instead of scrolling.
+  notebook->SetMinSize(wxSize(notebook->GetBestSize().GetWidth(), -1));
+
+  auto* cancelButton = new wxButton(this, kCancelId, "Cancel");
+  auto* saveButton = new wxButton(this, kSaveId, "Save");
+
+  auto* topSizer = new wxBoxSizer(wxVERTICAL);
+  auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+  buttonRow->Add(0, 0, 1);
+  buttonRow->Add(cancelButton, 0);
+  buttonRow->Add(saveButton, 0);
+
+  topSizer->Add(notebook, 0);
+  // The row spans the frame so that its flexible space pushes the buttons right.
+  topSizer->Add(buttonRow, 0, wxEXPAND);
+
+  SetSizerAndFit(topSizer);
+}
+
+void QuorelFrame::BuildPdfPage(wxPanel* page) {
+  pdfStyleBox = BuildStylePage(page, "pdf", "json", kPdfStyleVar, "native.json");
+}
+
+void QuorelFrame::BuildHtmlPage(wxPanel* page) {
+  htmlStyleBox = BuildStylePage(page, "html", "css", kHtmlStyleVar, "html4css1.css");
+}
+
+wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, const std::string& extension,
+                                        const std::string& variable, const std::string& fallback) {
+  auto* grid = new wxGridBagSizer(0, 0);
+  grid->SetMinSize(300, 100);
+
+  auto* label = new wxStaticText(page, wxID_ANY, "Style:");
+  grid->Add(label, wxGBPosition(0, 0), wxGBSpan(1, 1));
+
+  auto* box = new wxComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxCB_READONLY | wxCB_DROPDOWN);
+  for (const std::string& style : ListStyles(kind, extension, exeDir)) {
+    box->Append(ToWx(style));
+  }
+  const int match = box->FindString(ToWx(CurrentStyle(config, rstFile, variable, fallback)), false);
+  if (match != wxNOT_FOUND) {
+    box->SetSelection(match);
+  }
+  grid->Add(box, wxGBPosition(0, 1), wxGBSpan(1, 1));
+
+  page->SetSizer(grid);
+  return box;
+}
+
+void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
+  config->SetVar(rstFile, kPdfStyleVar, SelectedText(pdfStyleBox));
+  config->SetVar(rstFile, kHtmlStyleVar, SelectedText(htmlStyleBox));
+  ExitWithStatus(config->Save() ? 0 : 1);
+}
+
+void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { wxTheApp->ExitMainLoop(); }
