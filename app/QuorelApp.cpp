@@ -38,12 +38,18 @@ bool WantsOptionsWindow(int argc, wxChar** argv) {
 
 bool QuorelApp::Initialize(int& argc, wxChar** argv) {
   displayOpened = WantsOptionsWindow(argc, argv);
-  // Conversions need no window: without opening the display the tool starts
-  // fast and runs where there is none (over ssh, in a build script).
-  const bool initialized = displayOpened ? wxApp::Initialize(argc, argv) : wxAppBase::Initialize(argc, argv);
-  if (initialized) {
-    wxLog::DisableTimestamp();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+  // The toolkit's own messages, a display that cannot be opened among them,
+  // go to stderr as plain lines. The toolkit owns the active log target.
+  wxLog::DisableTimestamp();
+  delete wxLog::SetActiveTarget(new wxLogStderr);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+  // Conversions need no window: skipping wxApp's own Initialize, which opens
+  // the display, the tool starts fast and runs where there is none (over
+  // ssh, in a build script).
+  const bool initialized =
+      displayOpened ? wxApp::Initialize(argc, argv)
+                    : wxAppBase::Initialize(argc, argv);  // NOLINT(bugprone-parent-virtual-call)
+  if (!initialized) {
+    delete wxLog::SetActiveTarget(nullptr);
   }
   return initialized;
 }
@@ -52,7 +58,7 @@ void QuorelApp::CleanUp() {
   if (displayOpened) {
     wxApp::CleanUp();
   } else {
-    wxAppBase::CleanUp();
+    wxAppBase::CleanUp();  // NOLINT(bugprone-parent-virtual-call): the display was never opened
   }
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     decoded.push_back(ToWx(argv[i]).ToStdWstring());
   }
   std::vector<wchar_t*> arguments;
+  arguments.reserve(decoded.size() + 1);
   for (std::wstring& argument : decoded) {
     arguments.push_back(argument.data());
   }

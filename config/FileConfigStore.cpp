@@ -1,5 +1,6 @@
 #include "config/FileConfigStore.h"
 
+#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -11,12 +12,128 @@
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainFile.h"
+#include "platform/StringBytes.h"
 
 namespace {
 
 const char kErrorCaption[] = "error";
 
+// Far deeper than a settings file ever nests (three levels). The toolkit
+// builds and frees its tree recursively, so a file nested a million deep
+// would overflow the stack.
+constexpr int kMaxNesting = 256;
+
+// Far longer than any text or tag of a settings file (a path is at most
+// 4 KiB, five times that escaped). The XML reader rescans a token each time
+// more of it arrives, so a token of megabytes takes minutes.
+constexpr std::string::size_type kMaxMarkupRun = 64 * 1024;
+
+// Whether every stretch between two '<' (a tag with the text after it, or a
+// comment) stays within kMaxMarkupRun.
+bool RunsAreShort(const std::string& bytes) {
+  std::string::size_type previous = 0;
+  for (std::string::size_type pos = bytes.find('<'); pos != std::string::npos; pos = bytes.find('<', pos + 1)) {
+    if (pos - previous > kMaxMarkupRun) {
+      return false;
+    }
+    previous = pos;
+  }
+  return bytes.size() - previous <= kMaxMarkupRun;
+}
+
+// Index just past `terminator` from `from`, or npos.
+std::string::size_type SkipPast(const std::string& bytes, std::string::size_type from, const char* terminator) {
+  const std::string::size_type found = bytes.find(terminator, from);
+  return found == std::string::npos ? found : found + std::strlen(terminator);
+}
+
+// Whether the XML library can be given these bytes without danger: no run
+// of text or markup is overlong, element nesting stays within kMaxNesting
+// and no entities are declared (entities
+// can expand to trees of any depth or size, and settings files never declare
+// them). Markup can hold '<' only in comments, CDATA, processing
+// instructions and declarations, which are skipped; a malformed tail is left
+// to the parser, which stops no deeper than this scan got.
+bool SafeToParse(const std::string& bytes) {
+  if (!RunsAreShort(bytes)) {
+    return false;
+  }
+  int depth = 0;
+  std::string::size_type pos = bytes.find('<');
+  while (pos != std::string::npos) {
+    if (bytes.compare(pos, 4, "<!--") == 0) {
+      pos = SkipPast(bytes, pos + 4, "-->");
+    } else if (bytes.compare(pos, 9, "<![CDATA[") == 0) {
+      pos = SkipPast(bytes, pos + 9, "]]>");
+    } else if (bytes.compare(pos, 2, "<?") == 0) {
+      pos = SkipPast(bytes, pos + 2, "?>");
+    } else if (bytes.compare(pos, 8, "<!ENTITY") == 0) {
+      return false;
+    } else if (bytes.compare(pos, 2, "<!") == 0) {
+      pos += 2;
+    } else if (bytes.compare(pos, 2, "</") == 0) {
+      depth = depth > 0 ? depth - 1 : 0;
+      pos += 2;
+    } else {
+      // A start tag: attribute values may hold '>', so quotes are skipped.
+      std::string::size_type end = pos + 1;
+      while (end < bytes.size() && bytes[end] != '>') {
+        if (bytes[end] == '"' || bytes[end] == '\'') {
+          end = bytes.find(bytes[end], end + 1);
+          if (end == std::string::npos) {
+            return true;
+          }
+        }
+        ++end;
+      }
+      if (end >= bytes.size()) {
+        return true;
+      }
+      if (bytes[end - 1] != '/' && ++depth > kMaxNesting) {
+        return false;
+      }
+      pos = end + 1;
+    }
+    if (pos != std::string::npos) {
+      pos = bytes.find('<', pos);
+    }
+  }
+  return true;
+}
+
+// A path as the user can read it in a box: bytes that are not UTF-8 text,
+// and control characters, appear as \xNN.
+std::string Printable(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  wxString shown;
+  for (const wxUniChar ch : ToWx(path)) {
+    const auto cp = static_cast<unsigned>(ch.GetValue());
+    // ToWx carries each such byte b as U+DC80 + b.
+    const bool rawByte = cp >= 0xDC80 && cp <= 0xDC80 + 0xFF;
+    if (rawByte || cp < 0x20 || cp == 0x7F) {
+      const unsigned byte = rawByte ? cp - 0xDC80 : cp;
+      shown << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+    } else {
+      shown << ch;
+    }
+  }
+  return ToBytes(shown);
+}
+
 }  // namespace
+
+bool ReadSettingsBytes(const std::string& bytes, FileVariables& fileVars) {
+  if (!SafeToParse(bytes)) {
+    return false;
+  }
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
+  wxXmlDocument document;
+  // Whitespace nodes are kept so that a document path made of spaces reads back as written.
+  if (!document.Load(stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES)) {
+    return false;
+  }
+  return ReadSettingsDocument(document, fileVars) == SettingsReadResult::Read;
+}
 
 FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) { Load(); }
 
@@ -48,14 +165,7 @@ void FileConfigStore::Load() {
     case PlainFileState::Read:
       break;
   }
-  wxMemoryInputStream stream(bytes.data(), bytes.size());
-  wxXmlDocument document;
-  // Whitespace nodes are kept so that a document path made of spaces reads back as written.
-  if (!document.Load(stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES)) {
-    unusableFileFound = true;
-    return;
-  }
-  if (ReadSettingsDocument(document, fileVars) == SettingsReadResult::NotSettings) {
+  if (!ReadSettingsBytes(bytes, fileVars)) {
     unusableFileFound = true;
   }
 }
@@ -66,32 +176,39 @@ bool FileConfigStore::Save() {
   std::ostringstream bytes;
   WriteXml(*document, bytes);
 
+  const std::string shownPath = Printable(configPath);
   bool everythingRecorded = true;
   for (const std::string& file : unstorable) {
-    ShowMessageBox("The settings for \"" + file + "\" cannot be recorded in " + configPath +
+    ShowMessageBox("The settings for \"" + Printable(file) + "\" cannot be recorded in " + shownPath +
                        ": the document path or a style name is not UTF-8 text that XML can hold.",
                    kErrorCaption);
     everythingRecorded = false;
   }
 
+  // An unusable file is kept before anything replaces it, so nothing the
+  // user had is silently destroyed.
+  std::string keptNote;
   if (unusableFileFound) {
     const std::string keptPath = configPath + ".bad";
     const FileResult kept = KeepCopy(configPath, keptPath);
     if (!kept.Ok()) {
-      ShowMessageBox("The settings file " + configPath + " could not be read, and a copy of it could not be kept as " +
-                         keptPath + " (" + kept.error + "), so the settings were not saved.",
+      ShowMessageBox("The settings file " + shownPath + " could not be read, and a copy of it could not be kept as " +
+                         Printable(keptPath) + " (" + kept.error + "), so the settings were not saved.",
                      kErrorCaption);
       return false;
     }
-    ShowMessageBox("The settings file " + configPath + " could not be read; it was kept as " + keptPath +
-                       " and replaced with the current settings.",
-                   kErrorCaption);
+    keptNote = "The settings file " + shownPath + " could not be read; it was kept as " + Printable(keptPath);
   }
 
   const FileResult written = WriteFileAtomically(configPath, bytes.str());
   if (!written.Ok()) {
-    ShowMessageBox("Could not save the settings to " + configPath + ": " + written.error, kErrorCaption);
+    ShowMessageBox("Could not save the settings to " + shownPath + ": " + written.error +
+                       (keptNote.empty() ? std::string() : "\n" + keptNote + "."),
+                   kErrorCaption);
     return false;
+  }
+  if (!keptNote.empty()) {
+    ShowMessageBox(keptNote + " and replaced with the current settings.", kErrorCaption);
   }
   unusableFileFound = false;
   return everythingRecorded;

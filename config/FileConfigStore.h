@@ -4,6 +4,12 @@
 
 #include "config/FileVariables.h"
 
+// Fills `fileVars` from the bytes of a settings file. False when they are not
+// a usable settings file: not XML, another root element, or with nesting,
+// text runs or entity declarations beyond anything a settings file holds;
+// `fileVars` is then unchanged.
+bool ReadSettingsBytes(const std::string& bytes, FileVariables& fileVars);
+
 // Per-document settings ("pdf.style", "html.style"), kept in config.xml.
 class FileConfigStore {
  public:

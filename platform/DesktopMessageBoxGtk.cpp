@@ -18,7 +18,7 @@ void ShowDesktopDialog(const std::string& text, const std::string& caption) {
   if (!DisplayAvailable()) {
     return;
   }
-  wxMessageDialog dialog(nullptr, ToWx(text), ToWx(caption), wxOK);
+  wxMessageDialog dialog(nullptr, ToDisplayText(text), ToDisplayText(caption), wxOK);
   dialog.ShowModal();
 }
 

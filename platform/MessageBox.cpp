@@ -14,8 +14,9 @@ MessageBoxPresenter& CurrentPresenter() {
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
   const std::string line = "quorel: " + caption + ": " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  // Nowhere to report a failed write to stderr.
+  static_cast<void>(std::fwrite(line.data(), 1, line.size(), stderr));
+  static_cast<void>(std::fflush(stderr));
   if (const MessageBoxPresenter& presenter = CurrentPresenter()) {
     presenter(text, caption);
   }

@@ -67,9 +67,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace
-
-wxString ToWx(const std::string& bytes) {
+// Valid UTF-8 becomes the characters it encodes; each other byte becomes
+// its escape character, or U+FFFD when `forDisplay`.
+wxString Decode(const std::string& bytes, bool forDisplay) {
   std::wstring wide;
   wide.reserve(bytes.size());
   std::size_t pos = 0;
@@ -77,7 +77,7 @@ wxString ToWx(const std::string& bytes) {
     char32_t cp = 0;
     const std::size_t length = Utf8SequenceLength(bytes, pos, cp);
     if (length == 0) {
-      wide += static_cast<wchar_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
+      wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
       ++pos;
     } else {
       wide += static_cast<wchar_t>(cp);
@@ -86,6 +86,12 @@ wxString ToWx(const std::string& bytes) {
   }
   return wxString(wide);
 }
+
+}  // namespace
+
+wxString ToWx(const std::string& bytes) { return Decode(bytes, false); }
+
+wxString ToDisplayText(const std::string& bytes) { return Decode(bytes, true); }
 
 std::string ToBytes(const wxString& text) {
   std::string out;

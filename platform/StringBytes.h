@@ -14,3 +14,8 @@ wxString ToWx(const std::string& bytes);
 std::string ToBytes(const wxString& text);
 
 bool IsValidUtf8(const std::string& bytes);
+
+// For text a person reads in a widget (a message box): as ToWx, but each byte
+// that is not part of valid UTF-8 shows as U+FFFD, since the widgets take
+// only valid text. Not for strings that must come back as the same bytes.
+wxString ToDisplayText(const std::string& bytes);

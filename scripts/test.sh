@@ -1,8 +1,70 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite; then runs
+# it once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# fuzzes the settings loader for a bounded time, and runs conversions under
+# valgrind. Any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
 "$root/scripts/install-deps.sh"
+
+echo "== build and test"
 "$root/scripts/build.sh"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
+QUOREL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DQUOREL_SANITIZE=ON
+(
+  cd "$root/build-asan"
+  # The desktop libraries keep some memory until exit on purpose; lsan.supp
+  # names them, so leaks of our own code still fail the run.
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --output-on-failure -j"$jobs"
+)
+
+echo "== fuzzing the settings loader (build-fuzz)"
+fuzz="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUOREL_FUZZ=ON -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF >/dev/null
+cmake --build "$fuzz" -j"$jobs" --target settings_load_fuzzer
+rm -rf "$fuzz/seeds" "$fuzz/corpus"
+mkdir -p "$fuzz/corpus"
+python3 "$root/fuzz/make_seeds.py" "$fuzz/seeds"
+fuzzer=("$fuzz/fuzz/settings_load_fuzzer" -rss_limit_mb=2048 -timeout=10)
+# Every seed whole first (the large ones exceed the mutation length), then
+# mutations for a bounded time. Boxes the loader shows go to stderr: kept in
+# the log, which is shown only when the fuzzer fails.
+if ! "${fuzzer[@]}" "$fuzz"/seeds/* >"$fuzz/seeds.log" 2>&1; then
+  grep -v '^quorel: ' "$fuzz/seeds.log" | tail -60
+  exit 1
+fi
+if ! "${fuzzer[@]}" -max_total_time=60 -max_len=16384 -dict="$root/fuzz/settings.dict" \
+    -artifact_prefix="$fuzz/" "$fuzz/corpus" "$fuzz/seeds" >"$fuzz/fuzz.log" 2>&1; then
+  grep -v '^quorel: ' "$fuzz/fuzz.log" | tail -60
+  exit 1
+fi
+grep -E '^Done [0-9]+ runs' "$fuzz/fuzz.log"
+
+echo "== conversions under valgrind"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp -r "$root/build/stage/." "$scratch/"
+cp "$root/samples/sample.rst" "$scratch/sample.rst"
+printf '%s\n' '<?xml version="1.0" encoding="utf-8"?>' '<quorel>' '  <file-config>' \
+  "    <filename>$scratch/sample.rst</filename>" '    <var name="html.style" value="html4css1.css"/>' \
+  '  </file-config>' '</quorel>' >"$scratch/config.xml"
+memcheck=(env -u DISPLAY -u WAYLAND_DISPLAY valgrind -q --error-exitcode=99 --leak-check=full
+  --errors-for-leak-kinds=definite --show-leak-kinds=definite
+  --suppressions="$root/tests/support/valgrind.supp" "$scratch/quorel")
+# With the real converters, and with none to be found (the failure report).
+"${memcheck[@]}" --pdf --html "$scratch/sample.rst"
+status=0
+env PATH=/nonexistent "${memcheck[@]}" --pdf --html "$scratch/sample.rst" 2>"$scratch/missing.log" || status=$?
+if [ "$status" -ne 1 ]; then
+  cat "$scratch/missing.log"
+  echo "valgrind run without converters ended with $status, expected 1" >&2
+  exit 1
+fi
+echo "all tests passed"

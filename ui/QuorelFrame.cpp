@@ -1,5 +1,7 @@
 #include "ui/QuorelFrame.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -13,6 +15,7 @@
 #include "config/FileConfigStore.h"
 #include "config/InstallationLayout.h"
 #include "platform/StringBytes.h"
+#include "ui/NotebookTabs.h"
 #include "ui/StyleCatalogue.h"
 
 namespace {
@@ -24,7 +27,8 @@ std::string SelectedText(const wxComboBox* box) {
   return selection == wxNOT_FOUND ? std::string() : ToBytes(box->GetString(static_cast<unsigned>(selection)));
 }
 
-// Ends the main loop with `status` as the program's exit status.
+// Ends the running loop (the main loop, unless a caller runs its own) with
+// `status` as the program's exit status.
 void ExitWithStatus(int status) {
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
     loop->ScheduleExit(status);
@@ -63,7 +67,7 @@ void QuorelFrame::BuildContents() {
   notebook->AddPage(htmlPage, "HTML Conversion Options");
 
   // Wide enough that both tab titles show at once instead of scrolling.
-  notebook->SetMinSize(wxSize(notebook->GetBestSize().GetWidth(), -1));
+  notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
 
   auto* cancelButton = new wxButton(this, kCancelId, "Cancel");
   auto* saveButton = new wxButton(this, kSaveId, "Save");
@@ -118,4 +122,4 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
   ExitWithStatus(config->Save() ? 0 : 1);
 }
 
-void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { wxTheApp->ExitMainLoop(); }
+void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { ExitWithStatus(0); }

@@ -9,7 +9,9 @@ class FileConfigStore;
 
 // Bare names of the style sheets under exeDir/styles/<kind> whose names end
 // in ".<extension>": sub-folders (hidden ones too) are walked before a
-// folder's own files. A missing or unreadable folder gives an empty list.
+// folder's own files. Folders reached again through symlinks are skipped.
+// Names are the file system's bytes. A missing or unreadable folder gives
+// an empty list.
 std::vector<std::string> ListStyles(const std::string& kind, const std::string& extension,
                                     const std::string& exeDir = ExecutableFolder());
 

@@ -7,8 +7,10 @@ import sys
 
 def main() -> int:
     read_fd, write_fd = os.pipe()
+    # -noreset: otherwise the server resets whenever its last client leaves,
+    # and a program connecting during that reset fails to open the display.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as pipe:

@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the settings loader. Whatever loads must also
+// survive a save and load back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "config/FileConfigStore.h"
+#include "config/SettingsDocument.h"
+#include "config/XmlWriter.h"
+#include "platform/MessageBox.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ScopedMessageBoxPresenter noBoxes([](const std::string&, const std::string&) {});
+  // The XML library reports parse errors through the log; they are expected here.
+  const wxLogNull noParseErrors;
+
+  FileVariables loaded;
+  if (!ReadSettingsBytes(std::string(reinterpret_cast<const char*>(data), size), loaded)) {
+    return 0;
+  }
+  std::vector<std::string> unstorable;
+  const auto document = BuildSettingsDocument(loaded, unstorable);
+  std::ostringstream saved;
+  WriteXml(*document, saved);
+  FileVariables reloaded;
+  if (!unstorable.empty() || !ReadSettingsBytes(saved.str(), reloaded) || reloaded != loaded) {
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs clang-tidy and cppcheck over Quorel's own sources (not tests of the
+# toolkit's headers). Needs a configured build folder for compile_commands.json.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUOREL_BUILD_DIR:-$root/build}
+mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'app/*.cpp' 'config/*.cpp' 'process/*.cpp' 'ui/*.cpp' 'platform/*.cpp')
+cd "$root"
+status=0
+clang-tidy -p "$build" --quiet "${sources[@]}" 2>/dev/null || status=1
+cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --enable=warning,performance,portability \
+  --library=wxwidgets --inline-suppr --suppress=missingIncludeSystem -I "$root" "${sources[@]}" || status=1
+exit $status

@@ -1,0 +1,356 @@
+// The options window built in-process on a real (Xvfb) display.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include "config/FileConfigStore.h"
+#include "platform/MessageBox.h"
+#include "platform/StringBytes.h"
+#include "ui/QuorelFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  // The test's own arguments are googletest's, not the program's.
+  bool OnInit() override { return true; }
+};
+
+constexpr int kSaveId = 1;
+constexpr int kCancelId = 2;
+
+// An installation folder with a few style sheets and its own config.xml.
+class Installation {
+ public:
+  explicit Installation(const std::vector<std::string>& styles) {
+    std::string pattern = (fs::temp_directory_path() / "quorel-window-XXXXXX").string();
+    folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    for (const std::string& style : styles) {
+      const fs::path file = fs::path(folder) / "styles" / style;
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "\n";
+    }
+  }
+  ~Installation() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  std::string ConfigPath() const { return folder + "/config.xml"; }
+
+  // Records styles for a document in config.xml, as an earlier run would.
+  void Record(const std::string& document, const std::string& pdfStyle, const std::string& htmlStyle) const {
+    FileConfigStore store(ConfigPath());
+    store.SetVar(document, "pdf.style", pdfStyle);
+    store.SetVar(document, "html.style", htmlStyle);
+    ASSERT_TRUE(store.Save());
+  }
+
+  std::string folder;
+};
+
+std::string FileContents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+struct FrameDestroyer {
+  void operator()(wxFrame* frame) const { frame->Destroy(); }
+};
+using FramePtr = std::unique_ptr<QuorelFrame, FrameDestroyer>;
+
+FramePtr OpenWindow(FileConfigStore* store, const std::string& document, const Installation& installation) {
+  FramePtr frame(new QuorelFrame(store, document, "Quorel", wxPoint(50, 50), wxSize(450, 340),
+                                 installation.folder));
+  frame->Show(true);
+  wxYield();
+  return frame;
+}
+
+wxNotebook* NotebookOf(wxWindow* frame) {
+  for (wxWindow* child : frame->GetChildren()) {
+    if (auto* notebook = dynamic_cast<wxNotebook*>(child)) {
+      return notebook;
+    }
+  }
+  return nullptr;
+}
+
+template <typename Control>
+Control* ControlOnPage(wxWindow* frame, size_t page) {
+  wxNotebook* notebook = NotebookOf(frame);
+  if (notebook == nullptr || page >= notebook->GetPageCount()) {
+    return nullptr;
+  }
+  for (wxWindow* child : notebook->GetPage(page)->GetChildren()) {
+    if (auto* control = dynamic_cast<Control*>(child)) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+constexpr size_t kPdfPage = 0;
+constexpr size_t kHtmlPage = 1;
+
+std::string Selected(wxWindow* frame, size_t page) {
+  const wxComboBox* box = ControlOnPage<wxComboBox>(frame, page);
+  if (box == nullptr || box->GetSelection() == wxNOT_FOUND) {
+    return "(none)";
+  }
+  return ToBytes(box->GetString(static_cast<unsigned>(box->GetSelection())));
+}
+
+void Choose(wxWindow* frame, size_t page, const std::string& style) {
+  wxComboBox* box = ControlOnPage<wxComboBox>(frame, page);
+  ASSERT_NE(box, nullptr);
+  const int index = box->FindString(ToWx(style), true);
+  ASSERT_NE(index, wxNOT_FOUND) << style;
+  box->SetSelection(index);
+}
+
+// Clicks a button inside a loop of our own and returns the status the window
+// ended that loop with; -1 when it did not end it within ten seconds.
+int ClickAndRunLoop(wxWindow* frame, int buttonId) {
+  wxWindow* button = frame->FindWindow(buttonId);
+  if (button == nullptr) {
+    return -2;
+  }
+  wxGUIEventLoop loop;
+  wxTimer guard;
+  guard.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(-1); });
+  guard.StartOnce(10000);
+  wxTheApp->CallAfter([button, buttonId] {
+    wxCommandEvent click(wxEVT_BUTTON, buttonId);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+  });
+  return loop.Run();
+}
+
+const std::vector<std::string> kStyles = {"pdf/native.json", "pdf/Fancy.json", "pdf/plain.json",
+                                          "html/html4css1.css", "html/dark.css", "html/template.txt"};
+
+TEST(OptionsWindow, BuildsTheTwoPagesAndButtons) {
+  const Installation installation(kStyles);
+  FileConfigStore store(installation.ConfigPath());
+  const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+
+  EXPECT_EQ(frame->GetTitle(), "Quorel");
+  wxNotebook* notebook = NotebookOf(frame.get());
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(notebook->GetPageText(kPdfPage), "PDF Conversion Options");
+  EXPECT_EQ(notebook->GetPageText(kHtmlPage), "HTML Conversion Options");
+  for (size_t page : {kPdfPage, kHtmlPage}) {
+    const wxStaticText* label = ControlOnPage<wxStaticText>(frame.get(), page);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLabel(), "Style:");
+    const wxComboBox* box = ControlOnPage<wxComboBox>(frame.get(), page);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->HasFlag(wxCB_READONLY));
+  }
+  const wxComboBox* htmlBox = ControlOnPage<wxComboBox>(frame.get(), kHtmlPage);
+  EXPECT_EQ(htmlBox->GetCount(), 2u) << "the template is not offered";
+
+  wxWindow* save = frame->FindWindow(kSaveId);
+  wxWindow* cancel = frame->FindWindow(kCancelId);
+  ASSERT_NE(dynamic_cast<wxButton*>(save), nullptr);
+  ASSERT_NE(dynamic_cast<wxButton*>(cancel), nullptr);
+  EXPECT_EQ(save->GetLabel(), "Save");
+  EXPECT_EQ(cancel->GetLabel(), "Cancel");
+
+  // Buttons at the right end of their row, Cancel left of Save.
+  const int clientRight = frame->GetClientSize().GetWidth();
+  EXPECT_EQ(save->GetRect().GetRight() + 1, clientRight);
+  EXPECT_EQ(cancel->GetRect().GetRight() + 1, save->GetRect().GetLeft());
+
+  // Both tab titles are shown at once: somewhere in the tab row each page's
+  // tab answers a hit test (a tab scrolled out of sight answers none).
+  std::vector<bool> tabSeen(notebook->GetPageCount(), false);
+  const int width = notebook->GetSize().GetWidth();
+  for (int y = 2; y < 40; y += 4) {
+    for (int x = 0; x < width; x += 4) {
+      const int tab = notebook->HitTest(wxPoint(x, y));
+      if (tab != wxNOT_FOUND) {
+        tabSeen[static_cast<size_t>(tab)] = true;
+      }
+    }
+  }
+  EXPECT_TRUE(tabSeen[kPdfPage]);
+  EXPECT_TRUE(tabSeen[kHtmlPage]);
+}
+
+struct PreselectionCase {
+  const char* name;
+  bool recorded;
+  std::string pdfStyle;   // as recorded
+  std::string htmlStyle;  // as recorded
+  std::vector<std::string> styles;
+  std::string expectedPdf;
+  std::string expectedHtml;
+};
+
+TEST(OptionsWindow, Preselection) {
+  const std::vector<PreselectionCase> cases = {
+      {"recorded styles present", true, "plain.json", "dark.css", kStyles, "plain.json", "dark.css"},
+      {"recorded in other letter case", true, "FANCY.JSON", "Dark.Css", kStyles, "Fancy.json", "dark.css"},
+      {"recorded but gone", true, "gone.json", "gone.css", kStyles, "(none)", "(none)"},
+      {"only a part of a name", true, "Fancy", "dark", kStyles, "(none)", "(none)"},
+      {"recorded empty means not configured", true, "", "", kStyles, "native.json", "html4css1.css"},
+      {"never configured", false, "", "", kStyles, "native.json", "html4css1.css"},
+      {"never configured, defaults absent", false, "", "", {"pdf/plain.json", "html/dark.css"}, "(none)", "(none)"},
+      {"first match in list order",
+       true,
+       "fancy.json",
+       "DARK.css",
+       {"pdf/a/Fancy.json", "pdf/fancy.json", "html/a/DARK.css", "html/dark.css"},
+       "Fancy.json",
+       "DARK.css"},
+      {"no styles at all", false, "", "", {}, "(none)", "(none)"},
+  };
+  for (const PreselectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Installation installation(c.styles);
+    if (c.recorded) {
+      installation.Record("doc.rst", c.pdfStyle, c.htmlStyle);
+    }
+    FileConfigStore store(installation.ConfigPath());
+    const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+    EXPECT_EQ(Selected(frame.get(), kPdfPage), c.expectedPdf);
+    EXPECT_EQ(Selected(frame.get(), kHtmlPage), c.expectedHtml);
+  }
+}
+
+struct SaveCase {
+  const char* name;
+  std::string recordedPdf;
+  std::string recordedHtml;
+  std::string choosePdf;  // "" leaves the box as it was preselected
+  std::string chooseHtml;
+  std::string expectedPdf;
+  std::string expectedHtml;
+};
+
+TEST(OptionsWindow, SaveRecordsWhatIsSelectedAndEndsTheLoop) {
+  const std::vector<SaveCase> cases = {
+      {"both chosen", "", "", "plain.json", "dark.css", "plain.json", "dark.css"},
+      {"one page changed, both recorded", "", "", "Fancy.json", "", "Fancy.json", "html4css1.css"},
+      {"preselected in other case, recorded as listed", "fancy.json", "DARK.CSS", "", "", "Fancy.json",
+       "dark.css"},
+      {"gone and not chosen, recorded empty", "gone.json", "gone.css", "", "", "", ""},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Installation installation(kStyles);
+    installation.Record("other.rst", "plain.json", "dark.css");
+    if (!c.recordedPdf.empty()) {
+      installation.Record("doc.rst", c.recordedPdf, c.recordedHtml);
+    }
+    FileConfigStore store(installation.ConfigPath());
+    const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+    if (!c.choosePdf.empty()) {
+      Choose(frame.get(), kPdfPage, c.choosePdf);
+    }
+    if (!c.chooseHtml.empty()) {
+      Choose(frame.get(), kHtmlPage, c.chooseHtml);
+    }
+    EXPECT_EQ(ClickAndRunLoop(frame.get(), kSaveId), 0);
+
+    const FileConfigStore written(installation.ConfigPath());
+    EXPECT_EQ(written.GetVar("doc.rst", "pdf.style"), c.expectedPdf);
+    EXPECT_EQ(written.GetVar("doc.rst", "html.style"), c.expectedHtml);
+    EXPECT_EQ(written.GetVar("other.rst", "pdf.style"), "plain.json") << "other documents are kept";
+  }
+}
+
+TEST(OptionsWindow, CancelWritesNothing) {
+  const Installation installation(kStyles);
+  FileConfigStore store(installation.ConfigPath());
+  {
+    const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+    Choose(frame.get(), kPdfPage, "plain.json");
+    EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
+  }
+  EXPECT_FALSE(fs::exists(installation.ConfigPath()));
+
+  installation.Record("doc.rst", "Fancy.json", "dark.css");
+  const std::string before = FileContents(installation.ConfigPath());
+  FileConfigStore loaded(installation.ConfigPath());
+  const FramePtr frame = OpenWindow(&loaded, "doc.rst", installation);
+  Choose(frame.get(), kPdfPage, "plain.json");
+  EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
+  EXPECT_EQ(FileContents(installation.ConfigPath()), before);
+}
+
+TEST(OptionsWindow, EmptyDocumentPathWarnsTwiceAndStillWrites) {
+  const Installation installation(kStyles);
+  installation.Record("other.rst", "plain.json", "dark.css");
+  FileConfigStore store(installation.ConfigPath());
+  fs::remove(installation.ConfigPath());
+
+  std::vector<std::pair<std::string, std::string>> boxes;
+  const ScopedMessageBoxPresenter presenter(
+      [&boxes](const std::string& text, const std::string& caption) { boxes.emplace_back(text, caption); });
+  const FramePtr frame = OpenWindow(&store, "", installation);
+  EXPECT_EQ(ClickAndRunLoop(frame.get(), kSaveId), 0);
+
+  const std::vector<std::pair<std::string, std::string>> expected(2, {"bad rst file", "error"});
+  EXPECT_EQ(boxes, expected);
+  const FileConfigStore written(installation.ConfigPath());
+  EXPECT_EQ(written.GetVar("other.rst", "pdf.style"), "plain.json");
+  EXPECT_EQ(written.Variables().size(), 1u);
+}
+
+TEST(OptionsWindow, SaveThatCannotWriteEndsWithFailureStatus) {
+  const Installation installation(kStyles);
+  FileConfigStore store(installation.ConfigPath());
+  fs::create_directory(installation.ConfigPath());  // nothing can replace a folder by a file
+
+  std::vector<std::string> captions;
+  const ScopedMessageBoxPresenter presenter(
+      [&captions](const std::string& /*text*/, const std::string& caption) { captions.push_back(caption); });
+  const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+  EXPECT_NE(ClickAndRunLoop(frame.get(), kSaveId), 0);
+  EXPECT_EQ(captions, std::vector<std::string>{"error"});
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::cerr << "cannot start the toolkit (is DISPLAY set?)\n";
+    return 2;
+  }
+  const int status = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}

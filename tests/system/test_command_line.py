@@ -1,0 +1,160 @@
+"""The command line as a user types it: errors, which mode runs, trace lines."""
+import os
+import shutil
+import subprocess
+import sys
+
+from quorel_test import QuorelTestCase, find_window, headless_env, read_calls, write_stand_in
+
+USAGE = (b"Usage: quorel [--html] [--pdf] [--config] ReST Source File...\n"
+         b"  --html  \tConvert ReST file to HTML\n"
+         b"  --pdf   \tConvert ReST file to PDF\n"
+         b"  --config\tConfigure conversion parameters\n")
+
+TRACE_LINES = (b"OnRun()", b"OnCmdLineParsed")
+
+
+class CommandLineTest(QuorelTestCase):
+    def setUp(self):
+        super().setUp()
+        self.bin = os.path.join(self.scratch, "bin")
+        write_stand_in(self.bin, "rst2pdf")
+        write_stand_in(self.bin, "rst2html")
+        self.path = self.bin + os.pathsep + os.environ["PATH"]
+
+    def forget_calls(self):
+        log = os.path.join(self.bin, "calls.log")
+        if os.path.exists(log):
+            os.remove(log)
+
+    def converters(self):
+        return [call[0] for call in read_calls(self.bin)]
+
+    def assert_no_trace(self, *outputs):
+        for output in outputs:
+            for line in TRACE_LINES:
+                self.assertNotIn(line, output)
+
+    def test_errors_print_the_toolkit_message_and_usage_and_do_nothing(self):
+        cases = [
+            ([], b"The required parameter 'ReST Source File' was not specified."),
+            ([b"--pdf"], b"The required parameter 'ReST Source File' was not specified."),
+            ([b"--bogus", b"a.rst"], b"Unknown long option 'bogus'"),
+            # No help switch is declared: asking for one is an error like any other.
+            ([b"--help"], b"Unknown long option 'help'"),
+            ([b"-h", b"a.rst"], b"Unknown option 'h'"),
+            ([b"--PDF", b"a.rst"], b"Unknown long option 'PDF'"),
+            ([b"--pdf=yes", b"a.rst"], b"Unexpected characters following option 'pdf'."),
+            # A path that starts with a dash is read as switches unless "--" comes first.
+            ([b"--pdf", b"-notes.rst"], b"Unknown option 'notes'"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                # The display is there: an error must still open no window.
+                result = self.run_quorel(*args, env=dict(os.environ, PATH=self.path), timeout=30)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, message + b"\n" + USAGE)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(self.converters(), [])
+                self.assertFalse(os.path.exists(self.config_path))
+
+    def test_conversion_switches_run_their_converters_without_a_window(self):
+        cases = [
+            ([b"--pdf", b"a.rst"], [b"rst2pdf"], b"a.rst"),
+            ([b"--html", b"a.rst"], [b"rst2html"], b"a.rst"),
+            # PDF first, whatever the order on the command line.
+            ([b"--html", b"--pdf", b"a.rst"], [b"rst2pdf", b"rst2html"], b"a.rst"),
+            ([b"a.rst", b"--pdf"], [b"rst2pdf"], b"a.rst"),
+            # Only the first document is used.
+            ([b"--pdf", b"--html", b"a.rst", b"b.rst"], [b"rst2pdf", b"rst2html"], b"a.rst"),
+            ([b"--pdf", b"--", b"-notes.rst"], [b"rst2pdf"], b"-notes.rst"),
+            # An empty document path is accepted, and there is nothing to convert.
+            ([b"--pdf", b"--html", b""], [], None),
+        ]
+        for args, converters, document in cases:
+            with self.subTest(args=args):
+                self.forget_calls()
+                result = self.run_quorel(*args, env=headless_env(PATH=self.path), timeout=30)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr, b"")
+                calls = read_calls(self.bin)
+                self.assertEqual([call[0] for call in calls], converters)
+                for call in calls:
+                    self.assertTrue(call[-1 if call[0] == b"rst2pdf" else -2].endswith(document), call)
+                    self.assertNotIn(b"b.rst", b"\0".join(call))
+
+    def test_a_symlink_to_the_executable_uses_the_installation_folder(self):
+        with open(self.config_path, "w") as settings:
+            settings.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n  <file-config>\n'
+                           '    <filename>a.rst</filename>\n    <var name="pdf.style" value="chosen.json"/>\n'
+                           '  </file-config>\n</quorel>\n')
+        elsewhere = os.path.join(self.scratch, "elsewhere")
+        os.makedirs(elsewhere)
+        link = os.path.join(elsewhere, "quorel")
+        os.symlink(self.quorel, link)
+        result = subprocess.run([link, "--pdf", "a.rst"], capture_output=True, timeout=30,
+                                env=headless_env(PATH=self.path))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        [call] = read_calls(self.bin)
+        self.assertEqual(call[4], os.path.join(self.install_dir, "styles", "pdf", "chosen.json").encode())
+        self.assertEqual(os.listdir(elsewhere), ["quorel"])
+
+    def test_configuration_modes_open_the_window(self):
+        cases = [
+            ([b"a.rst"], []),
+            ([b"--config", b"a.rst"], []),
+            ([b""], []),
+            ([b"a.rst", b"b.rst"], []),
+            # The conversion runs first, then the window opens.
+            ([b"--config", b"--pdf", b"a.rst"], [b"rst2pdf"]),
+        ]
+        for args, converters in cases:
+            with self.subTest(args=args):
+                self.forget_calls()
+                process = subprocess.Popen([self.quorel, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           env=dict(os.environ, PATH=self.path))
+                try:
+                    find_window("Quorel", timeout=30)
+                    self.assertEqual(self.converters(), converters)
+                    self.assertIsNone(process.poll())
+                finally:
+                    process.kill()
+                    out, err = process.communicate(timeout=30)
+                self.assert_no_trace(out, err)
+
+    def test_trace_lines_go_to_the_system_log_only(self):
+        if os.geteuid() != 0 or shutil.which("unshare") is None or subprocess.run(
+                ["unshare", "--mount", "true"], capture_output=True, timeout=30).returncode != 0:
+            self.skipTest("needs a private mount namespace for a /dev/log of our own")
+        # In a private mount namespace a fresh /dev holds a log socket of our own.
+        listener = r'''
+import os, socket, subprocess, sys
+os.system("mount -t tmpfs none /dev && mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/urandom c 1 9")
+log = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+log.bind("/dev/log")
+log.settimeout(20)
+process = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+received = []
+try:
+    while len(received) < 2:
+        received.append(log.recv(4096))
+finally:
+    process.kill()
+    out, err = process.communicate(timeout=20)
+sys.stdout.buffer.write(b"\0".join(received + [out, err]))
+'''
+        result = subprocess.run(["unshare", "--mount", "--propagation", "private", sys.executable, "-c", listener,
+                                 self.quorel, "a.rst"], capture_output=True, timeout=60,
+                                env=dict(os.environ, PATH=self.path))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        first, second, out, err = result.stdout.split(b"\0")
+        # <15>: the user facility at debug priority.
+        self.assertRegex(first, rb"^<15>.* quorel\[\d+\]: OnCmdLineParsed: no option was set, so setting shouldDoConfig\n$")
+        self.assertRegex(second, rb"^<15>.* quorel\[\d+\]: OnRun\(\)\n$")
+        self.assert_no_trace(out, err)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

@@ -1,0 +1,77 @@
+"""The files a desktop and a terminal user see besides the program: the
+desktop entry, the manual page and the icon."""
+import configparser
+import os
+import re
+import subprocess
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+from quorel_test import SOURCE, STAGE, headless_env
+
+DESKTOP_ENTRY = os.path.join(SOURCE, "desktop/quorel.desktop")
+MANUAL_PAGE = os.path.join(SOURCE, "man/quorel.1")
+ICON = os.path.join(SOURCE, "desktop/quorel.svg")
+
+
+class DesktopEntryTest(unittest.TestCase):
+    def test_entry_validates(self):
+        result = subprocess.run(["desktop-file-validate", DESKTOP_ENTRY], capture_output=True, text=True, timeout=30)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+    def test_opening_a_rest_file_configures_and_actions_convert(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(DESKTOP_ENTRY)
+        cases = [
+            ("Desktop Entry", "Exec", "quorel %f"),
+            ("Desktop Entry", "MimeType", "text/x-rst;"),
+            ("Desktop Entry", "Icon", "quorel"),
+            ("Desktop Action convert-to-pdf", "Name", "Convert to PDF"),
+            ("Desktop Action convert-to-pdf", "Exec", "quorel --pdf %f"),
+            ("Desktop Action convert-to-html", "Name", "Convert to HTML"),
+            ("Desktop Action convert-to-html", "Exec", "quorel --html %f"),
+        ]
+        for group, key, value in cases:
+            with self.subTest(group=group, key=key):
+                self.assertEqual(entry[group][key], value)
+        self.assertEqual(entry["Desktop Entry"]["Actions"], "convert-to-pdf;convert-to-html;")
+
+
+class ManualPageTest(unittest.TestCase):
+    def render(self):
+        env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0", LC_ALL="C.UTF-8")
+        result = subprocess.run(["man", "--warnings", "-l", MANUAL_PAGE], capture_output=True, text=True,
+                                env=env, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        # Without a terminal man still overstrikes bold text; drop that.
+        return re.sub(".\b", "", result.stdout)
+
+    def test_renders_without_warnings_with_every_section(self):
+        page = self.render()
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
+            with self.subTest(section=section):
+                self.assertRegex(page, rf"(?m)^{section}$")
+
+    def test_documents_every_switch_the_program_knows(self):
+        usage = subprocess.run([os.path.join(STAGE, "quorel")], capture_output=True, text=True,
+                               env=headless_env(), timeout=60).stderr
+        switches = set(re.findall(r"--[a-z]+", usage))
+        self.assertTrue(switches, usage)
+        options = self.render().split("\nOPTIONS\n")[1].split("\nFILES\n")[0]
+        for switch in sorted(switches):
+            with self.subTest(switch=switch):
+                self.assertRegex(options, rf"(?m)^ +{switch}\b")
+
+
+class IconTest(unittest.TestCase):
+    def test_icon_is_a_square_svg(self):
+        root = ElementTree.parse(ICON).getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        _, _, width, height = (float(number) for number in root.get("viewBox").split())
+        self.assertEqual(width, height)
+        self.assertGreater(len(root), 1, "the icon draws something")
+
+
+if __name__ == "__main__":
+    unittest.main()

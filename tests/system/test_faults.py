@@ -1,0 +1,306 @@
+"""Faults and awkward input met by the built program: for each, what is on
+disk afterwards, what the user was told, and the exit status."""
+import os
+import shutil
+import subprocess
+import time
+import xml.etree.ElementTree as ElementTree
+
+from quorel_test import (QuorelTestCase, find_window, fresh_installation, headless_env, read_calls,
+                         write_stand_in, xdotool)
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+OTHER_DOCUMENTS = (
+    b'<?xml version="1.0" encoding="utf-8"?>\n'
+    b"<quorel>\n"
+    b"  <file-config>\n"
+    b"    <filename>/kept/other.rst</filename>\n"
+    b'    <var name="pdf.style" value="kept.json"/>\n'
+    b"  </file-config>\n"
+    b"</quorel>\n")
+
+
+def recorded(config_bytes: bytes) -> dict:
+    """Document path (bytes) -> {variable: value} of a settings file."""
+    entries = {}
+    for entry in ElementTree.fromstring(config_bytes).iter("file-config"):
+        name = entry.find("filename").text or ""
+        entries[name.encode()] = {var.get("name"): var.get("value") for var in entry.iter("var")}
+    return entries
+
+
+class WindowRun:
+    """One run of the options window: Save pressed, every box answered with
+    Enter, until the program ends."""
+
+    def __init__(self, command: list, env=None):
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.boxes = set()
+
+    def save(self, startup_boxes=()) -> "WindowRun":
+        """`startup_boxes`: captions of boxes the toolkit shows over the window
+        as it opens (its own report of a settings file it cannot parse)."""
+        try:
+            window = find_window("Quorel", timeout=20)
+            for caption in startup_boxes:
+                box = find_window(caption, timeout=20)
+                xdotool("windowfocus", "--sync", box)
+                xdotool("key", "--window", box, "Return")
+                deadline = time.monotonic() + 10
+                while box in xdotool("search", "--onlyvisible", "--name", f"^{caption}$").stdout.split():
+                    self.assertion(time.monotonic() < deadline, f"the box {caption!r} did not close")
+                    time.sleep(0.1)
+            time.sleep(0.3)  # let the first layout settle before clicking
+            geometry = dict(line.split("=", 1)
+                            for line in xdotool("getwindowgeometry", "--shell", window).stdout.split())
+            x, y = int(geometry["X"]), int(geometry["Y"])
+            width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+            # Save is the bottom-right button.
+            xdotool("mousemove", str(x + width - 20), str(y + height - 15), "click", "1")
+            self.answer_boxes_until_exit(timeout=20)
+            _, self.stderr = self.process.communicate(timeout=10)
+        finally:
+            if self.process.returncode is None:
+                self.process.kill()
+                self.process.communicate(timeout=10)
+        self.stderr_text = self.stderr.decode("utf-8", "backslashreplace")
+        return self
+
+    @staticmethod
+    def assertion(condition: bool, message: str) -> None:
+        if not condition:
+            raise AssertionError(message)
+
+    def answer_boxes_until_exit(self, timeout: float) -> None:
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None:
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end after Save")
+            for box in xdotool("search", "--onlyvisible", "--name", "^error$").stdout.split():
+                self.boxes.add(box)
+                xdotool("windowfocus", "--sync", box)
+                xdotool("key", "--window", box, "Return")
+            time.sleep(0.2)
+
+    @property
+    def status(self) -> int:
+        return self.process.returncode
+
+
+class SaveFaultsTest(QuorelTestCase):
+    def setUp(self):
+        super().setUp()
+        self.document = os.path.join(self.scratch, "doc.rst")
+        with open(self.document, "w") as document:
+            document.write("Title\n=====\n")
+
+    def write_config(self, data: bytes) -> None:
+        with open(self.config_path, "wb") as config:
+            config.write(data)
+
+    def read(self, path: str) -> bytes:
+        with open(path, "rb") as file:
+            return file.read()
+
+    def leftovers(self) -> list:
+        return [name for name in os.listdir(self.install_dir) if ".tmp-" in name]
+
+    def as_nobody(self) -> list:
+        """A command prefix that drops root, for whom permissions do not count."""
+        os.chmod(self.scratch, 0o755)
+        os.chmod(self.document, 0o644)
+        return NOBODY
+
+    def test_fault_table(self):
+        path = self.config_path
+        cases = [
+            # (name, prepare, runs as, exit status, told on stderr, check afterwards)
+            # Each also shows its message in a box; the toolkit reports a file it
+            # cannot parse in its own box as the window opens.
+            ("config.xml is a folder",
+             lambda: (os.mkdir(path), self.write_inside(path)),
+             [], 1, [f"quorel: error: Could not save the settings to {path}: Is a directory"],
+             lambda: self.assertEqual(self.read(os.path.join(path, "inside")), b"kept")),
+            ("config.xml cannot be parsed",
+             lambda: self.write_config(b"<quorel><file-config><filename>half"),
+             [], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad "
+                     "and replaced with the current settings."],
+             lambda: (self.assertEqual(self.read(path + ".bad"), b"<quorel><file-config><filename>half"),
+                      self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
+            ("folder not writable",
+             lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o644)),
+             "nobody", 1, [f"quorel: error: Could not save the settings to {path}: Permission denied"],
+             lambda: self.assertEqual(self.read(path), OTHER_DOCUMENTS)),
+            ("config.xml not readable",
+             lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o000), os.chown(path, 65534, 65534),
+                      os.chmod(self.install_dir, 0o777)),
+             "nobody", 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
+             lambda: (self.assertEqual(self.read(path + ".bad"), OTHER_DOCUMENTS),
+                      self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
+        ]
+        for name, prepare, user, status, told, check in cases:
+            with self.subTest(name):
+                self.reset_installation()
+                prepare()
+                prefix = self.as_nobody() if user == "nobody" else []
+                startup = ["Quorel Error"] if name == "config.xml cannot be parsed" else []
+                run = WindowRun(prefix + [self.quorel, "--config", self.document]).save(startup)
+                self.assertEqual(run.status, status, run.stderr_text)
+                for text in told:
+                    self.assertIn(text, run.stderr_text)
+                self.assertTrue(run.boxes, "no box was shown")
+                check()
+                self.assertEqual(self.leftovers(), [])
+
+    def write_inside(self, folder: str) -> None:
+        with open(os.path.join(folder, "inside"), "wb") as inside:
+            inside.write(b"kept")
+
+    def reset_installation(self) -> None:
+        for name in os.listdir(self.install_dir):
+            if name.startswith("config.xml") or name.startswith(".config.xml"):
+                target = os.path.join(self.install_dir, name)
+                if os.path.isdir(target):
+                    shutil.rmtree(target)
+                else:
+                    os.remove(target)
+        os.chmod(self.install_dir, 0o755)
+
+    def test_document_path_that_is_not_utf8(self):
+        """Converted byte for byte; Save names it readably, writes nothing
+        corrupt and keeps the other documents."""
+        self.write_config(OTHER_DOCUMENTS)
+        document = os.path.join(self.scratch.encode(), b"caf\xe9 \xff.rst")
+        with open(document, "wb") as file:
+            file.write(b"Title\n=====\n")
+        bin_dir = os.path.join(self.scratch, "bin")
+        for converter in ("rst2pdf", "rst2html"):
+            write_stand_in(bin_dir, converter)
+        env = headless_env(PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        converted = self.run_quorel("--pdf", "--html", document, env=env, timeout=60)
+        self.assertEqual(converted.returncode, 0, converted.stderr)
+        calls = read_calls(bin_dir)
+        self.assertEqual([call[-1] for call in calls], [document, document + b".html"])
+        self.assertEqual(calls[0][2], document + b".pdf")
+
+        run = WindowRun([self.quorel, "--config", document]).save()
+        self.assertEqual(run.status, 1)
+        shown = (self.scratch + "/caf\\xE9 \\xFF.rst").encode()
+        self.assertIn(b'quorel: error: The settings for "' + shown + b'" cannot be recorded in ', run.stderr)
+        self.assertTrue(run.boxes)
+        self.assertEqual(recorded(self.read(self.config_path)), {b"/kept/other.rst": {"pdf.style": "kept.json"}})
+        self.assertEqual(self.leftovers(), [])
+
+    def test_empty_document_argument(self):
+        self.write_config(OTHER_DOCUMENTS)
+        run = WindowRun([self.quorel, "--config", ""]).save()
+        self.assertEqual(run.status, 0)
+        self.assertEqual(run.stderr_text.count("quorel: error: bad rst file"), 2)
+        self.assertEqual(recorded(self.read(self.config_path)), {b"/kept/other.rst": {"pdf.style": "kept.json"}})
+
+
+class AwkwardInputTest(QuorelTestCase):
+    """Nothing crashes and nothing hangs, whatever the arguments and folders."""
+
+    def setUp(self):
+        super().setUp()
+        self.bin_dir = os.path.join(self.scratch, "bin")
+        for converter in ("rst2pdf", "rst2html"):
+            write_stand_in(self.bin_dir, converter)
+        self.env = headless_env(PATH=self.bin_dir + os.pathsep + os.environ["PATH"])
+
+    def long_path(self, length: int) -> bytes:
+        """An existing document whose path is `length` bytes long."""
+        folder = self.scratch.encode()
+        while len(folder) + 1 + 200 < length - 40:
+            folder = os.path.join(folder, b"d" * 200)
+        os.makedirs(folder)
+        document = os.path.join(folder, b"n" * (length - len(folder) - 1 - 4) + b".rst")
+        with open(document, "wb") as file:
+            file.write(b"Title\n=====\n")
+        self.assertEqual(len(document), length)
+        return document
+
+    def test_conversion_arguments(self):
+        awkward = os.path.join(self.scratch.encode(),
+                               b"-lead 'single' \"double\" back\\slash $HOME `cmd` ;&|<>*?[a] ~ #!%^()=+{}"
+                               b"\t tab \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 trail ")
+        with open(awkward, "wb") as file:
+            file.write(b"Title\n=====\n")
+        newline = os.path.join(self.scratch.encode(), b"new\nline.rst")
+        with open(newline, "wb") as file:
+            file.write(b"Title\n=====\n")
+        cases = [
+            ("empty argument", b"", []),
+            ("a folder", self.scratch.encode(), [self.scratch.encode()]),
+            ("a missing document", b"/no/such/document.rst", [b"/no/such/document.rst"]),
+            ("a path of 4000 bytes", self.long_path(4000), None),
+            ("every awkward character", awkward, None),
+            ("a line break", newline, None),
+        ]
+        for name, document, expected_last in cases:
+            with self.subTest(name):
+                log = os.path.join(self.bin_dir, "calls.log")
+                if os.path.exists(log):
+                    os.remove(log)
+                result = self.run_quorel("--pdf", "--html", document, env=self.env, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                calls = read_calls(self.bin_dir)
+                if not document:
+                    self.assertEqual(calls, [])
+                    continue
+                self.assertEqual(len(calls), 2)
+                operand = b"./" + document if document.startswith(b"-") else document
+                self.assertEqual(calls[0][-1], operand)
+                self.assertEqual(calls[1][-2:], [operand, operand + b".html"])
+
+    def test_window_with_awkward_document_paths_saves_them(self):
+        for name, document in (("a path of 4000 bytes", self.long_path(4000)),
+                               ("quotes, backslash, markup and tab", os.path.join(
+                                   self.scratch.encode(), b"'\"\\<&>]]>\t\xc3\xa9.rst"))):
+            with self.subTest(name):
+                run = WindowRun([self.quorel, "--config", document]).save()
+                self.assertEqual(run.status, 0, run.stderr_text)
+                with open(self.config_path, "rb") as config:
+                    self.assertIn(document, recorded(config.read()))
+
+    def test_awkward_style_folders(self):
+        pdf = os.path.join(self.install_dir, "styles", "pdf")
+
+        def folder_is_a_file():
+            shutil.rmtree(pdf)
+            with open(pdf, "w") as file:
+                file.write("not a folder\n")
+
+        def symlink_loops():
+            for name, target in (("up", ".."), ("self", "."), ("again", "."), ("a", "b"), ("b", "a"),
+                                 ("nested/back", "..")):
+                os.makedirs(os.path.dirname(os.path.join(pdf, name)), exist_ok=True)
+                os.symlink(target, os.path.join(pdf, name))
+
+        def thousands_of_styles():
+            for number in range(3000):
+                with open(os.path.join(pdf, f"style-{number:04d}.json"), "w") as file:
+                    file.write("{}\n")
+
+        cases = [("styles/pdf is a file", folder_is_a_file, []),
+                 ("styles/pdf is unreadable", lambda: os.chmod(pdf, 0o000), NOBODY),
+                 ("styles/pdf full of symlink loops", symlink_loops, []),
+                 ("3000 style files", thousands_of_styles, [])]
+        for name, prepare, prefix in cases:
+            with self.subTest(name):
+                self.reinstall()
+                prepare()
+                if prefix:
+                    for folder in (self.scratch, self.install_dir):
+                        os.chmod(folder, 0o777)
+                started = time.monotonic()
+                run = WindowRun(prefix + [self.quorel, "--config", "doc.rst"]).save()
+                print(f"{name}: window shown and saved in {time.monotonic() - started:.1f} s")
+                self.assertEqual(run.status, 0, run.stderr_text)
+                with open(self.config_path, "rb") as config:
+                    self.assertIn(b"doc.rst", recorded(config.read()))
+
+    def reinstall(self) -> None:
+        shutil.rmtree(self.install_dir)
+        self.quorel = fresh_installation(self.install_dir)

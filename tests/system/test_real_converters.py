@@ -1,0 +1,98 @@
+"""The sample document through Debian's rst2pdf and rst2html, with the shipped styles."""
+import os
+import re
+import shutil
+import subprocess
+
+from quorel_test import SOURCE, QuorelTestCase, headless_env
+
+SAMPLE_TEXT = ["Quorel Sample Document", "Καλημέρα κόσμε", "Привет, мир", "25 €"]
+A4 = "595.276 x 841.89 pts"
+A5 = "419.528 x 595.276 pts"
+
+
+def tool_output(*command) -> str:
+    return subprocess.run(command, capture_output=True, text=True, check=True, timeout=60).stdout
+
+
+def font_families(pdf: str) -> set:
+    """The embedded fonts' names without their subset prefix; fails on a font that is not embedded."""
+    families = set()
+    for line in tool_output("pdffonts", pdf).splitlines()[2:]:
+        fields = line.split()
+        assert fields[-5] == "yes", f"font not embedded: {line}"
+        families.add(re.sub(r"^[A-Z]{6}\+", "", fields[0]))
+    return families
+
+
+class RealConvertersTest(QuorelTestCase):
+    def setUp(self):
+        super().setUp()
+        for tool in ("rst2pdf", "rst2html", "pdftotext", "pdfinfo", "pdffonts"):
+            self.assertIsNotNone(shutil.which(tool), f"{tool} is not installed")
+        # A folder with a space and non-ASCII letters, as users' folders are.
+        self.docs = os.path.join(self.scratch, "my Έγγραφα")
+        os.makedirs(self.docs)
+        self.document = os.path.join(self.docs, "sample.rst")
+        shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
+
+    def record_styles(self, pdf_style: str, html_style: str) -> None:
+        with open(self.config_path, "w", encoding="utf-8") as config:
+            config.write('<?xml version="1.0" encoding="UTF-8"?>\n<quorel>\n  <file-config>\n'
+                         f"    <filename>{self.document}</filename>\n"
+                         f'    <var name="pdf.style" value="{pdf_style}"/>\n'
+                         f'    <var name="html.style" value="{html_style}"/>\n'
+                         "  </file-config>\n</quorel>\n")
+
+    def convert(self):
+        """Runs both conversions and returns the paths of the new PDF and HTML files."""
+        pdf, html = self.document + ".pdf", self.document + ".html"
+        for output in (pdf, html):
+            if os.path.exists(output):
+                os.remove(output)
+        result = self.run_quorel("--pdf", "--html", self.document, env=headless_env(), timeout=90)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The shipped styles load cleanly: no missing font, style or stylesheet.
+        self.assertNotIn(b"WARNING", result.stderr)
+        self.assertNotIn(b"ERROR", result.stderr)
+        self.assertTrue(os.path.isfile(pdf), result.stderr)
+        self.assertTrue(os.path.isfile(html), result.stderr)
+        return pdf, html
+
+    def test_styles_take_effect(self):
+        cases = [
+            # (name, recorded PDF and HTML styles or None, page size, font family used, absent family,
+            #  stylesheet text expected in the HTML, markers of other stylesheets)
+            ("never configured", None, A4, "DejaVuSans", "DejaVuSerif",
+             ["/* Quorel default HTML style */", "max-width: 46em;"], ["/* Quorel dark HTML style */"]),
+            ("book-serif and dark recorded", ("book-serif.json", "dark.css"), A5, "DejaVuSerif", "DejaVuSans",
+             ["/* Quorel dark HTML style */"], ["/* Quorel default HTML style */"]),
+            ("compact and print-serif recorded", ("compact.json", "print-serif.css"), A4,
+             "DejaVuSansCondensed", "DejaVuSerif", ["/* Quorel print-serif HTML style */"],
+             ["/* Quorel default HTML style */", "/* Quorel dark HTML style */"]),
+        ]
+        for name, styles, page_size, family, absent, rules, other_markers in cases:
+            with self.subTest(name):
+                if styles is not None:
+                    self.record_styles(*styles)
+
+                pdf, html = self.convert()
+
+                text = tool_output("pdftotext", "-enc", "UTF-8", pdf, "-")
+                for expected in SAMPLE_TEXT:
+                    self.assertIn(expected, text)
+                self.assertNotIn("■", text)
+                self.assertIn(f"Page size:       {page_size}", tool_output("pdfinfo", pdf))
+                families = font_families(pdf)
+                self.assertIn(family, families)
+                self.assertFalse({f for f in families if f.split("-")[0] == absent}, families)
+
+                with open(html, encoding="utf-8") as page:
+                    content = page.read()
+                for expected in SAMPLE_TEXT:
+                    self.assertIn(expected, content)
+                self.assertIn("<!-- generated with the Quorel template -->", content)
+                for rule in rules:
+                    self.assertIn(rule, content)
+                for other in other_markers:
+                    self.assertNotIn(other, content)

@@ -1,0 +1,257 @@
+// Replacing a file atomically, with the system calls failing or interrupted
+// the ways a real disk and kernel can.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/SystemCalls.h"
+
+namespace {
+
+enum class Call { Open, Write, Fsync, Close, Rename, Link };
+
+// What one call does instead of the real thing: fail with `error`, or, for
+// writes, pass at most `limit` bytes on to the real call.
+struct Step {
+  int error = 0;
+  std::size_t limit = 0;
+};
+
+// Real calls, except for the scripted steps, taken in order per kind of call.
+class ScriptedCalls : public SystemCalls {
+ public:
+  void Script(Call call, std::deque<Step> steps) { script[call] = std::move(steps); }
+  // Every write passes at most `bytes` bytes.
+  void LimitWrites(std::size_t bytes) { writeLimit = bytes; }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    return Failing(Call::Open) ? -1 : SystemCalls::Open(path, flags, mode);
+  }
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    Step step;
+    if (Next(Call::Write, step)) {
+      if (step.error != 0) {
+        errno = step.error;
+        return -1;
+      }
+      return step.limit == 0 ? 0 : SystemCalls::Write(fd, data, std::min(size, step.limit));
+    }
+    return SystemCalls::Write(fd, data, writeLimit == 0 ? size : std::min(size, writeLimit));
+  }
+  int Fsync(int fd) override { return Failing(Call::Fsync) ? -1 : SystemCalls::Fsync(fd); }
+  int Close(int fd) override {
+    // A failing close still releases the descriptor, as on Linux.
+    const bool fail = Failing(Call::Close);
+    const int result = SystemCalls::Close(fd);
+    return fail ? -1 : result;
+  }
+  int Rename(const char* from, const char* to) override {
+    return Failing(Call::Rename) ? -1 : SystemCalls::Rename(from, to);
+  }
+  int Link(const char* from, const char* to) override {
+    return Failing(Call::Link) ? -1 : SystemCalls::Link(from, to);
+  }
+
+ private:
+  bool Next(Call call, Step& step) {
+    auto found = script.find(call);
+    if (found == script.end() || found->second.empty()) {
+      return false;
+    }
+    step = found->second.front();
+    found->second.pop_front();
+    return true;
+  }
+  bool Failing(Call call) {
+    Step step;
+    if (Next(call, step) && step.error != 0) {
+      errno = step.error;
+      return true;
+    }
+    return false;
+  }
+
+  std::map<Call, std::deque<Step>> script;
+  std::size_t writeLimit = 0;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.insert(name);
+      }
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+class AtomicFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorel-atomic-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    path = folder + "/config.xml";
+  }
+  void TearDown() override { static_cast<void>(std::system(("rm -rf '" + folder + "'").c_str())); }
+
+  std::string folder;
+  std::string path;
+  const std::string oldBytes = "<?xml version=\"1.0\"?>\n<quorel/>\n";
+  // Large enough that a limited write needs many calls.
+  const std::string newBytes = std::string(10000, 'n') + "\n";
+};
+
+struct FaultCase {
+  const char* name;
+  Call call;
+  std::deque<Step> steps;
+  std::size_t writeLimit;
+  int expectedError;  // 0: the save succeeds
+};
+
+TEST_F(AtomicFile, FaultsLeaveTheOldFileOrTheNewOneAndNoTemporary) {
+  const std::vector<FaultCase> cases = {
+      {"interrupted open is retried", Call::Open, {{EINTR}, {EINTR}}, 0, 0},
+      {"interrupted write is retried", Call::Write, {{EINTR}, {EINTR}, {EINTR}}, 0, 0},
+      {"interrupted fsync is retried", Call::Fsync, {{EINTR}}, 0, 0},
+      {"interrupted close still counts as closed", Call::Close, {{EINTR}}, 0, 0},
+      {"short writes are completed", Call::Write, {{0, 1}, {0, 3}}, 7, 0},
+      {"temporary file cannot be created", Call::Open, {{EACCES}}, 0, EACCES},
+      {"disk full", Call::Write, {{0, 100}, {ENOSPC}}, 0, ENOSPC},
+      {"write that makes no progress", Call::Write, {{0, 0}}, 0, EIO},
+      {"write error", Call::Write, {{EIO}}, 0, EIO},
+      {"fsync fails", Call::Fsync, {{EIO}}, 0, EIO},
+      {"close fails", Call::Close, {{EIO}}, 0, EIO},
+      {"rename fails", Call::Rename, {{EXDEV}}, 0, EXDEV},
+      {"folder became read-only", Call::Rename, {{EROFS}}, 0, EROFS},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWhole(path, oldBytes);
+    ScriptedCalls calls;
+    calls.Script(c.call, c.steps);
+    calls.LimitWrites(c.writeLimit);
+    FileResult result;
+    {
+      ScopedSystemCalls scoped(calls);
+      result = WriteFileAtomically(path, newBytes);
+    }
+    if (c.expectedError == 0) {
+      EXPECT_TRUE(result.Ok()) << result.error;
+      EXPECT_EQ(ReadWhole(path), newBytes);
+    } else {
+      EXPECT_EQ(result.error, std::strerror(c.expectedError));
+      EXPECT_EQ(ReadWhole(path), oldBytes);
+    }
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+  }
+}
+
+TEST_F(AtomicFile, CreatesAMissingFile) {
+  ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
+  EXPECT_EQ(ReadWhole(path), newBytes);
+  EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+}
+
+TEST_F(AtomicFile, FolderInTheWayIsReportedAndLeftAlone) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  WriteWhole(path + "/inside", "kept");
+  const FileResult result = WriteFileAtomically(path, newBytes);
+  EXPECT_EQ(result.error, std::strerror(EISDIR));
+  EXPECT_EQ(ReadWhole(path + "/inside"), "kept");
+  EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+}
+
+TEST_F(AtomicFile, MissingFolderIsReported) {
+  EXPECT_EQ(WriteFileAtomically(folder + "/gone/config.xml", newBytes).error, std::strerror(ENOENT));
+}
+
+TEST_F(AtomicFile, ReplacementKeepsThePermissionsOfTheOldFile) {
+  WriteWhole(path, oldBytes);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// A run killed mid-save leaves its temporary file; the next save removes it,
+// but not the one of a save still running in another process.
+TEST_F(AtomicFile, SuccessfulSaveRemovesLeftoversOfDeadRunsOnly) {
+  const std::string deadRun = ".config.xml.tmp-2147483646-0";  // beyond any pid_max
+  const std::string liveRun = ".config.xml.tmp-" + std::to_string(getppid()) + "-0";
+  const std::string deadKeep = ".config.xml.bad.tmp-2147483646-0";
+  WriteWhole(folder + "/" + deadRun, "half");
+  WriteWhole(folder + "/" + liveRun, "in progress");
+  WriteWhole(folder + "/" + deadKeep, "half");
+  WriteWhole(folder + "/unrelated.tmp-1-0", "other");
+  ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
+  EXPECT_EQ(Entries(folder),
+            (std::set<std::string>{"config.xml", liveRun, deadKeep, "unrelated.tmp-1-0"}));
+  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
+  EXPECT_EQ(Entries(folder),
+            (std::set<std::string>{"config.xml", "config.xml.bad", liveRun, "unrelated.tmp-1-0"}));
+}
+
+TEST_F(AtomicFile, KeepCopyReplacesAnOlderCopyAndLeavesTheFile) {
+  WriteWhole(path, oldBytes);
+  WriteWhole(path + ".bad", "older copy");
+  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
+  EXPECT_EQ(ReadWhole(path + ".bad"), oldBytes);
+  EXPECT_EQ(ReadWhole(path), oldBytes);
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad"}));
+}
+
+// Where hard links are refused (some file systems, protected links) the copy
+// is made from the bytes instead.
+TEST_F(AtomicFile, KeepCopyFallsBackToCopyingTheBytes) {
+  WriteWhole(path, oldBytes);
+  ScriptedCalls calls;
+  calls.Script(Call::Link, {{EPERM}});
+  ScopedSystemCalls scoped(calls);
+  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
+  EXPECT_EQ(ReadWhole(path + ".bad"), oldBytes);
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad"}));
+}
+
+TEST_F(AtomicFile, KeepCopyReportsWhenNeitherLinkNorCopyWorks) {
+  WriteWhole(path, oldBytes);
+  ScriptedCalls calls;
+  calls.Script(Call::Link, {{EPERM}});
+  calls.Script(Call::Open, {{ENOSPC}});
+  ScopedSystemCalls scoped(calls);
+  EXPECT_EQ(KeepCopy(path, path + ".bad").error, std::strerror(ENOSPC));
+  EXPECT_EQ(ReadWhole(path), oldBytes);
+  EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+}
+
+}  // namespace

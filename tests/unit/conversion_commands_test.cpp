@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ConversionCommands.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct CommandCase {
+  const char* name;
+  std::string rstFile;
+  std::string recordedStyle;
+  std::string exeDir;
+  std::string pdfText;
+  Arguments pdfArguments;
+  std::string htmlText;
+  Arguments htmlArguments;
+};
+
+TEST(ConversionCommands, TextAndArgumentsForEachDocument) {
+  const std::vector<CommandCase> cases = {
+      {"never configured",
+       "D",
+       "",
+       "E",
+       R"(rst2pdf -o "D.pdf" -s "E/styles/pdf/default.json" "D")",
+       {"rst2pdf", "-o", "D.pdf", "-s", "E/styles/pdf/default.json", "D"},
+       R"(rst2html --traceback -i utf-8 -o utf-8 --stylesheet "E/styles/html/html4css1.css" )"
+       R"(--template "E/styles/html/template.txt" "D" "D.html")",
+       {"rst2html", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet", "E/styles/html/html4css1.css",
+        "--template", "E/styles/html/template.txt", "D", "D.html"}},
+      {"recorded style, used as recorded even if no such file",
+       "/home/u/notes.rst",
+       "gone.style",
+       "/opt/quorel",
+       R"(rst2pdf -o "/home/u/notes.rst.pdf" -s "/opt/quorel/styles/pdf/gone.style" "/home/u/notes.rst")",
+       {"rst2pdf", "-o", "/home/u/notes.rst.pdf", "-s", "/opt/quorel/styles/pdf/gone.style", "/home/u/notes.rst"},
+       R"(rst2html --traceback -i utf-8 -o utf-8 --stylesheet "/opt/quorel/styles/html/gone.style" )"
+       R"(--template "/opt/quorel/styles/html/template.txt" "/home/u/notes.rst" "/home/u/notes.rst.html")",
+       {"rst2html", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet",
+        "/opt/quorel/styles/html/gone.style", "--template", "/opt/quorel/styles/html/template.txt",
+        "/home/u/notes.rst", "/home/u/notes.rst.html"}},
+      {"quotes and backslashes in every value",
+       R"(a "b"\.rst)",
+       R"(s"\)",
+       R"(/x\ "y")",
+       R"(rst2pdf -o "a \"b\"\.rst.pdf" -s "/x\ \"y\"/styles/pdf/s\"\\" "a \"b\"\.rst")",
+       {"rst2pdf", "-o", R"(a "b"\.rst.pdf)", "-s", R"(/x\ "y"/styles/pdf/s"\)", R"(a "b"\.rst)"},
+       R"(rst2html --traceback -i utf-8 -o utf-8 --stylesheet "/x\ \"y\"/styles/html/s\"\\" )"
+       R"(--template "/x\ \"y\"/styles/html/template.txt" "a \"b\"\.rst" "a \"b\"\.rst.html")",
+       {"rst2html", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet", R"(/x\ "y"/styles/html/s"\)",
+        "--template", R"(/x\ "y"/styles/html/template.txt)", R"(a "b"\.rst)", R"(a "b"\.rst.html)"}},
+      // A converter would take "-x.rst" for an option.
+      {"document path beginning with a dash",
+       "-x.rst",
+       "",
+       "E",
+       R"(rst2pdf -o "./-x.rst.pdf" -s "E/styles/pdf/default.json" "./-x.rst")",
+       {"rst2pdf", "-o", "./-x.rst.pdf", "-s", "E/styles/pdf/default.json", "./-x.rst"},
+       R"(rst2html --traceback -i utf-8 -o utf-8 --stylesheet "E/styles/html/html4css1.css" )"
+       R"(--template "E/styles/html/template.txt" "./-x.rst" "./-x.rst.html")",
+       {"rst2html", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet", "E/styles/html/html4css1.css",
+        "--template", "E/styles/html/template.txt", "./-x.rst", "./-x.rst.html"}},
+  };
+  for (const CommandCase& c : cases) {
+    const CommandLine pdf = PdfCommand(c.rstFile, c.recordedStyle, c.exeDir);
+    EXPECT_EQ(pdf.Text(), c.pdfText) << c.name;
+    EXPECT_EQ(pdf.Arguments(), c.pdfArguments) << c.name;
+    const CommandLine html = HtmlCommand(c.rstFile, c.recordedStyle, c.exeDir);
+    EXPECT_EQ(html.Text(), c.htmlText) << c.name;
+    EXPECT_EQ(html.Arguments(), c.htmlArguments) << c.name;
+  }
+}
+
+}  // namespace
