@@ -34,14 +34,19 @@ bool WantsOptionsWindow(int argc, wxChar** argv) {
   return parsed && (parser.Found("config") || (!parser.Found("pdf") && !parser.Found("html")));
 }
 
+// The toolkit's own messages as plain lines on stderr. The toolkit owns the
+// active log target.
+void LogToStderr() {
+  wxLog::DisableTimestamp();
+  delete wxLog::SetActiveTarget(new wxLogStderr);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+}
+
 }  // namespace
 
 bool QuorelApp::Initialize(int& argc, wxChar** argv) {
   displayOpened = WantsOptionsWindow(argc, argv);
-  // The toolkit's own messages, a display that cannot be opened among them,
-  // go to stderr as plain lines. The toolkit owns the active log target.
-  wxLog::DisableTimestamp();
-  delete wxLog::SetActiveTarget(new wxLogStderr);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+  // Messages during start-up, a display that cannot be opened among them.
+  LogToStderr();
   // Conversions need no window: skipping wxApp's own Initialize, which opens
   // the display, the tool starts fast and runs where there is none (over
   // ssh, in a build script).
@@ -63,6 +68,11 @@ void QuorelApp::CleanUp() {
 }
 
 bool QuorelApp::OnInit() {
+  // The toolkit drops the start-up log target once it is initialised and
+  // would next log through message boxes, which need the display.
+  if (!displayOpened) {
+    LogToStderr();
+  }
   UseDesktopMessageBoxes();
   exeDir = ExecutableFolder();
   config = std::make_unique<FileConfigStore>(SettingsPath(exeDir));

@@ -1,14 +1,11 @@
 #include "config/FileConfigStore.h"
 
 #include <cstring>
-#include <sstream>
 #include <utility>
 #include <vector>
 
-#include <wx/mstream.h>
-
-#include "config/SettingsDocument.h"
-#include "config/XmlWriter.h"
+#include "config/SettingsReader.h"
+#include "config/SettingsWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainFile.h"
@@ -18,15 +15,15 @@ namespace {
 
 const char kErrorCaption[] = "error";
 
-// Far deeper than a settings file ever nests (three levels). The toolkit
-// builds and frees its tree recursively, so a file nested a million deep
-// would overflow the stack.
+// A settings file nests three levels deep, holds no text or tag longer than
+// a few KiB (a path is at most 4 KiB, five times that escaped) and declares
+// no entities. A file far beyond that is not one Save wrote; refusing it up
+// front keeps a hostile file from costing stack or minutes in any XML reader
+// (tree builders recurse, readers fed in pieces rescan long tokens, entity
+// expansion multiplies), and Save keeps it as config.xml.bad like any
+// unusable file.
 constexpr int kMaxNesting = 256;
-
-// Far longer than any text or tag of a settings file (a path is at most
-// 4 KiB, five times that escaped). The XML reader rescans a token each time
-// more of it arrives, so a token of megabytes takes minutes.
-constexpr std::string::size_type kMaxMarkupRun = 64 * 1024;
+constexpr std::string::size_type kMaxMarkupRun = 65536;  // 64 KiB
 
 // Whether every stretch between two '<' (a tag with the text after it, or a
 // comment) stays within kMaxMarkupRun.
@@ -47,13 +44,11 @@ std::string::size_type SkipPast(const std::string& bytes, std::string::size_type
   return found == std::string::npos ? found : found + std::strlen(terminator);
 }
 
-// Whether the XML library can be given these bytes without danger: no run
-// of text or markup is overlong, element nesting stays within kMaxNesting
-// and no entities are declared (entities
-// can expand to trees of any depth or size, and settings files never declare
-// them). Markup can hold '<' only in comments, CDATA, processing
-// instructions and declarations, which are skipped; a malformed tail is left
-// to the parser, which stops no deeper than this scan got.
+// Whether these bytes stay within the bounds above: no run of text or
+// markup is overlong, element nesting stays within kMaxNesting and no
+// entities are declared. Markup can hold '<' only in comments, CDATA,
+// processing instructions and declarations, which are skipped; a malformed
+// tail is left to the parser, which stops no deeper than this scan got.
 bool SafeToParse(const std::string& bytes) {
   if (!RunsAreShort(bytes)) {
     return false;
@@ -126,13 +121,7 @@ bool ReadSettingsBytes(const std::string& bytes, FileVariables& fileVars) {
   if (!SafeToParse(bytes)) {
     return false;
   }
-  wxMemoryInputStream stream(bytes.data(), bytes.size());
-  wxXmlDocument document;
-  // Whitespace nodes are kept so that a document path made of spaces reads back as written.
-  if (!document.Load(stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES)) {
-    return false;
-  }
-  return ReadSettingsDocument(document, fileVars) == SettingsReadResult::Read;
+  return ReadSettingsXml(bytes, fileVars) == SettingsReadResult::Read;
 }
 
 FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) { Load(); }
@@ -172,9 +161,7 @@ void FileConfigStore::Load() {
 
 bool FileConfigStore::Save() {
   std::vector<std::string> unstorable;
-  const auto document = BuildSettingsDocument(fileVars, unstorable);
-  std::ostringstream bytes;
-  WriteXml(*document, bytes);
+  const std::string bytes = SettingsFileBytes(fileVars, unstorable);
 
   const std::string shownPath = Printable(configPath);
   bool everythingRecorded = true;
@@ -200,7 +187,7 @@ bool FileConfigStore::Save() {
     keptNote = "The settings file " + shownPath + " could not be read; it was kept as " + Printable(keptPath);
   }
 
-  const FileResult written = WriteFileAtomically(configPath, bytes.str());
+  const FileResult written = WriteFileAtomically(configPath, bytes);
   if (!written.Ok()) {
     ShowMessageBox("Could not save the settings to " + shownPath + ": " + written.error +
                        (keptNote.empty() ? std::string() : "\n" + keptNote + "."),

@@ -2,15 +2,13 @@
 // survive a save and load back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/log.h>
 
 #include "config/FileConfigStore.h"
-#include "config/SettingsDocument.h"
-#include "config/XmlWriter.h"
+#include "config/SettingsWriter.h"
 #include "platform/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,11 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<std::string> unstorable;
-  const auto document = BuildSettingsDocument(loaded, unstorable);
-  std::ostringstream saved;
-  WriteXml(*document, saved);
+  const std::string saved = SettingsFileBytes(loaded, unstorable);
   FileVariables reloaded;
-  if (!unstorable.empty() || !ReadSettingsBytes(saved.str(), reloaded) || reloaded != loaded) {
+  if (!unstorable.empty() || !ReadSettingsBytes(saved, reloaded) || reloaded != loaded) {
     __builtin_trap();
   }
   return 0;

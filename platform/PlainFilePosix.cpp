@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "platform/PlainFile.h"
 
@@ -14,11 +14,19 @@ PlainFileState ReadPlainFile(const std::string& path, std::string& bytes) {
   if (!in) {
     return PlainFileState::Unreadable;
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
+  // In one read of the size the file has; a settings file can be megabytes,
+  // and growing a buffer step by step costs more than reading it.
+  std::string contents(static_cast<std::string::size_type>(status.st_size), '\0');
+  in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+  contents.resize(static_cast<std::string::size_type>(in.gcount()));
+  // Whatever was added since it was measured.
+  char piece[4096];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    contents.append(piece, static_cast<std::string::size_type>(in.gcount()));
+  }
   if (in.bad()) {
     return PlainFileState::Unreadable;
   }
-  bytes = contents.str();
+  bytes = std::move(contents);
   return PlainFileState::Read;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev wx3.2-headers libgtk-3-dev
+  libwxgtk3.2-dev wx3.2-headers libgtk-3-dev libexpat1-dev
   googletest libgtest-dev
   clang libclang-rt-14-dev clang-tidy cppcheck valgrind
   xvfb xauth xdotool x11-utils imagemagick

@@ -32,15 +32,16 @@ cmake --build "$fuzz" -j"$jobs" --target settings_load_fuzzer
 rm -rf "$fuzz/seeds" "$fuzz/corpus"
 mkdir -p "$fuzz/corpus"
 python3 "$root/fuzz/make_seeds.py" "$fuzz/seeds"
-fuzzer=("$fuzz/fuzz/settings_load_fuzzer" -rss_limit_mb=2048 -timeout=10)
-# Every seed whole first (the large ones exceed the mutation length), then
-# mutations for a bounded time. Boxes the loader shows go to stderr: kept in
-# the log, which is shown only when the fuzzer fails.
-if ! "${fuzzer[@]}" "$fuzz"/seeds/* >"$fuzz/seeds.log" 2>&1; then
+fuzzer=("$fuzz/fuzz/settings_load_fuzzer" -rss_limit_mb=2048)
+# Every seed whole first (the large ones exceed the mutation length; a store
+# of megabytes takes seconds under the sanitizers), then mutations for a
+# bounded time. Boxes the loader shows go to stderr: kept in the log, which
+# is shown only when the fuzzer fails.
+if ! "${fuzzer[@]}" -timeout=30 "$fuzz"/seeds/* >"$fuzz/seeds.log" 2>&1; then
   grep -v '^quorel: ' "$fuzz/seeds.log" | tail -60
   exit 1
 fi
-if ! "${fuzzer[@]}" -max_total_time=60 -max_len=16384 -dict="$root/fuzz/settings.dict" \
+if ! "${fuzzer[@]}" -timeout=10 -max_total_time=60 -max_len=16384 -dict="$root/fuzz/settings.dict" \
     -artifact_prefix="$fuzz/" "$fuzz/corpus" "$fuzz/seeds" >"$fuzz/fuzz.log" 2>&1; then
   grep -v '^quorel: ' "$fuzz/fuzz.log" | tail -60
   exit 1
@@ -55,13 +56,13 @@ cp "$root/samples/sample.rst" "$scratch/sample.rst"
 printf '%s\n' '<?xml version="1.0" encoding="utf-8"?>' '<quorel>' '  <file-config>' \
   "    <filename>$scratch/sample.rst</filename>" '    <var name="html.style" value="html4css1.css"/>' \
   '  </file-config>' '</quorel>' >"$scratch/config.xml"
-memcheck=(env -u DISPLAY -u WAYLAND_DISPLAY valgrind -q --error-exitcode=99 --leak-check=full
+memcheck=(/usr/bin/env -u DISPLAY -u WAYLAND_DISPLAY "$(command -v valgrind)" -q --error-exitcode=99 --leak-check=full
   --errors-for-leak-kinds=definite --show-leak-kinds=definite
   --suppressions="$root/tests/support/valgrind.supp" "$scratch/quorel")
 # With the real converters, and with none to be found (the failure report).
 "${memcheck[@]}" --pdf --html "$scratch/sample.rst"
 status=0
-env PATH=/nonexistent "${memcheck[@]}" --pdf --html "$scratch/sample.rst" 2>"$scratch/missing.log" || status=$?
+PATH=/nonexistent "${memcheck[@]}" --pdf --html "$scratch/sample.rst" 2>"$scratch/missing.log" || status=$?
 if [ "$status" -ne 1 ]; then
   cat "$scratch/missing.log"
   echo "valgrind run without converters ended with $status, expected 1" >&2

@@ -15,6 +15,7 @@
 #include "config/FileConfigStore.h"
 #include "config/InstallationLayout.h"
 #include "platform/StringBytes.h"
+#include "ui/FastFillComboBox.h"
 #include "ui/NotebookTabs.h"
 #include "ui/StyleCatalogue.h"
 
@@ -101,10 +102,14 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, 
   auto* label = new wxStaticText(page, wxID_ANY, "Style:");
   grid->Add(label, wxGBPosition(0, 0), wxGBSpan(1, 1));
 
-  auto* box = new wxComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxCB_READONLY | wxCB_DROPDOWN);
+  auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                   wxCB_READONLY | wxCB_DROPDOWN);
+  wxArrayString names;
   for (const std::string& style : ListStyles(kind, extension, exeDir)) {
-    box->Append(ToWx(style));
+    names.Add(ToWx(style));
+  }
+  if (!names.IsEmpty()) {
+    box->Append(names);  // all at once: one by one, GTK redoes the drop-down per item
   }
   const int match = box->FindString(ToWx(CurrentStyle(config, rstFile, variable, fallback)), false);
   if (match != wxNOT_FOUND) {

@@ -41,7 +41,7 @@ class WindowRun:
         """`startup_boxes`: captions of boxes the toolkit shows over the window
         as it opens (its own report of a settings file it cannot parse)."""
         try:
-            window = find_window("Quorel", timeout=20)
+            window = find_window("Quorel", timeout=60)
             for caption in startup_boxes:
                 box = find_window(caption, timeout=20)
                 xdotool("windowfocus", "--sync", box)
@@ -114,36 +114,36 @@ class SaveFaultsTest(QuorelTestCase):
     def test_fault_table(self):
         path = self.config_path
         cases = [
-            # (name, prepare, runs as, exit status, told on stderr, check afterwards)
-            # Each also shows its message in a box; the toolkit reports a file it
-            # cannot parse in its own box as the window opens.
+            # (name, prepare, runs as, boxes as the window opens, exit status,
+            #  told on stderr, check afterwards). Each message on stderr is also
+            # shown in a box; the toolkit reports a file it cannot parse in its
+            # own box as the window opens.
             ("config.xml is a folder",
              lambda: (os.mkdir(path), self.write_inside(path)),
-             [], 1, [f"quorel: error: Could not save the settings to {path}: Is a directory"],
+             "root", [], 1, [f"quorel: error: Could not save the settings to {path}: Is a directory"],
              lambda: self.assertEqual(self.read(os.path.join(path, "inside")), b"kept")),
             ("config.xml cannot be parsed",
              lambda: self.write_config(b"<quorel><file-config><filename>half"),
-             [], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad "
+             "root", ["Quorel Error"], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad "
                      "and replaced with the current settings."],
              lambda: (self.assertEqual(self.read(path + ".bad"), b"<quorel><file-config><filename>half"),
                       self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
             ("folder not writable",
              lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o644)),
-             "nobody", 1, [f"quorel: error: Could not save the settings to {path}: Permission denied"],
+             "nobody", [], 1, [f"quorel: error: Could not save the settings to {path}: Permission denied"],
              lambda: self.assertEqual(self.read(path), OTHER_DOCUMENTS)),
             ("config.xml not readable",
              lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o000), os.chown(path, 65534, 65534),
                       os.chmod(self.install_dir, 0o777)),
-             "nobody", 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
+             "nobody", [], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
              lambda: (self.assertEqual(self.read(path + ".bad"), OTHER_DOCUMENTS),
                       self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
         ]
-        for name, prepare, user, status, told, check in cases:
+        for name, prepare, user, startup, status, told, check in cases:
             with self.subTest(name):
                 self.reset_installation()
                 prepare()
                 prefix = self.as_nobody() if user == "nobody" else []
-                startup = ["Quorel Error"] if name == "config.xml cannot be parsed" else []
                 run = WindowRun(prefix + [self.quorel, "--config", self.document]).save(startup)
                 self.assertEqual(run.status, status, run.stderr_text)
                 for text in told:

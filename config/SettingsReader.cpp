@@ -1,0 +1,237 @@
+#include "config/SettingsReader.h"
+
+#include <expat.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Element depths, the root element being 1.
+constexpr int kRootDepth = 1;
+constexpr int kEntryDepth = 2;
+constexpr int kFieldDepth = 3;
+
+// Where the first text node of a <filename> is: the path is that node alone,
+// a text run or a CDATA section, ended by any other node.
+enum class PathText { NotYet, Reading, Done };
+
+// Collects the entries as the parser goes. Boxes wait until the whole file
+// has parsed: a file that turns out malformed gives nothing, and says nothing
+// about its entries.
+class SettingsHandler {
+ public:
+  void StartElement(const char* name, const char** attributes) {
+    ++depth;
+    if (depth == kRootDepth) {
+      rootIsOurs = std::strcmp(name, "quorel") == 0;
+      return;
+    }
+    if (!rootIsOurs || (depth > kEntryDepth && !inEntry)) {
+      return;
+    }
+    if (depth == kEntryDepth) {
+      inEntry = std::strcmp(name, "file-config") == 0;
+      file.clear();
+      vars.clear();
+    } else if (depth == kFieldDepth) {
+      if (std::strcmp(name, "filename") == 0) {
+        // A later <filename> replaces an earlier one, even when it is empty.
+        inFilename = true;
+        file.clear();
+        pathText = PathText::NotYet;
+      } else if (std::strcmp(name, "var") == 0) {
+        ReadVar(attributes);
+      }
+    } else if (depth == kFieldDepth + 1) {
+      EndPathText();
+    }
+  }
+
+  void EndElement() {
+    if (depth == kFieldDepth) {
+      inFilename = false;
+    } else if (depth == kEntryDepth && inEntry) {
+      inEntry = false;
+      if (file.empty()) {
+        boxes.emplace_back("no file name, not saving vars");
+      } else {
+        // A later entry for the same path replaces the earlier one whole.
+        entries.insert_or_assign(std::move(file), std::move(vars));
+      }
+    }
+    --depth;
+  }
+
+  void Text(const char* text, int length) {
+    if (!InFilenameItself()) {
+      return;
+    }
+    if (pathText == PathText::NotYet) {
+      pathText = PathText::Reading;
+    }
+    // The parser may hand one text run over in several pieces.
+    if (pathText == PathText::Reading) {
+      file.append(text, static_cast<std::string::size_type>(length));
+    }
+  }
+
+  void CdataStart() {
+    if (InFilenameItself()) {
+      pathText = pathText == PathText::NotYet ? PathText::Reading : PathText::Done;
+    }
+  }
+
+  // The end of a CDATA section, a comment or a processing instruction: each
+  // ends the text node being read.
+  void EndPathText() {
+    if (pathText == PathText::Reading) {
+      pathText = PathText::Done;
+    }
+  }
+
+  bool RootIsOurs() const { return rootIsOurs; }
+  FileVariables& Entries() { return entries; }
+  const std::vector<std::string>& Boxes() const { return boxes; }
+
+ private:
+  bool InFilenameItself() const { return inFilename && depth == kFieldDepth; }
+
+  void ReadVar(const char** attributes) {
+    const char* name = nullptr;
+    const char* value = "";
+    for (const char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
+      if (std::strcmp(attribute[0], "name") == 0) {
+        name = attribute[1];
+      } else if (std::strcmp(attribute[0], "value") == 0) {
+        value = attribute[1];
+      }
+    }
+    if (name == nullptr || *name == '\0') {
+      boxes.emplace_back("empty var name");
+      return;
+    }
+    vars.insert_or_assign(name, value);
+  }
+
+  int depth = 0;
+  bool rootIsOurs = false;
+  bool inEntry = false;
+  bool inFilename = false;
+  PathText pathText = PathText::NotYet;
+  std::string file;
+  VariableMap vars;
+  FileVariables entries;
+  std::vector<std::string> boxes;
+};
+
+SettingsHandler& HandlerOf(void* userData) { return *static_cast<SettingsHandler*>(userData); }
+
+void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** attributes) {
+  HandlerOf(userData).StartElement(name, attributes);
+}
+void XMLCALL OnEndElement(void* userData, const XML_Char* /*name*/) { HandlerOf(userData).EndElement(); }
+void XMLCALL OnText(void* userData, const XML_Char* text, int length) { HandlerOf(userData).Text(text, length); }
+void XMLCALL OnCdataStart(void* userData) { HandlerOf(userData).CdataStart(); }
+void XMLCALL OnCdataEnd(void* userData) { HandlerOf(userData).EndPathText(); }
+void XMLCALL OnComment(void* userData, const XML_Char* /*text*/) { HandlerOf(userData).EndPathText(); }
+void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* /*target*/, const XML_Char* /*data*/) {
+  HandlerOf(userData).EndPathText();
+}
+// Takes what no other handler does (the declaration, the document type);
+// having one also leaves references to entities a document declares
+// unexpanded, as the toolkit's own loader did.
+void XMLCALL OnOther(void* /*userData*/, const XML_Char* /*text*/, int /*length*/) {}
+
+// Encodings the parser does not know itself (windows-1252 and the like),
+// as the toolkit's loader took them: one character per byte, as the system's
+// converter reads each byte alone. A byte that is no character alone (any
+// byte of a multi-byte encoding) is refused, and so such encodings are too.
+int XMLCALL OnUnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* info) {
+  const iconv_t converter = iconv_open("UTF-32LE", name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
+    return XML_STATUS_ERROR;
+  }
+  info->map[0] = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    char* inPosition = &in;
+    std::size_t inLeft = 1;
+    unsigned char out[8] = {};
+    char* outPosition = reinterpret_cast<char*>(out);
+    std::size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool one = iconv(converter, &inPosition, &inLeft, &outPosition, &outLeft) != static_cast<std::size_t>(-1) &&
+                     inLeft == 0 && outLeft == sizeof out - 4;
+    info->map[byte] = one ? static_cast<int>(out[0] | (out[1] << 8) | (out[2] << 16)) : -1;
+  }
+  iconv_close(converter);
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+struct ParserFree {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+}  // namespace
+
+SettingsReadResult ReadSettingsXml(const std::string& bytes, FileVariables& fileVars) {
+  const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
+  if (!parser) {
+    return SettingsReadResult::Malformed;
+  }
+  SettingsHandler handler;
+  XML_SetUserData(parser.get(), &handler);
+  XML_SetElementHandler(parser.get(), OnStartElement, OnEndElement);
+  XML_SetCharacterDataHandler(parser.get(), OnText);
+  XML_SetCdataSectionHandler(parser.get(), OnCdataStart, OnCdataEnd);
+  XML_SetCommentHandler(parser.get(), OnComment);
+  XML_SetProcessingInstructionHandler(parser.get(), OnProcessingInstruction);
+  XML_SetDefaultHandler(parser.get(), OnOther);
+  XML_SetUnknownEncodingHandler(parser.get(), OnUnknownEncoding, nullptr);
+
+  // In pieces: the parser copies what it is given into a buffer of its own,
+  // and a small one that is reused costs less than a copy of the whole file.
+  // A token cut at the end of a piece is scanned again with the next one, so
+  // pieces stay far longer than any token a settings file has.
+  constexpr std::string::size_type kPiece = 1 << 20;
+  std::string::size_type offset = 0;
+  bool final = false;
+  while (!final) {
+    const std::string::size_type length = std::min(kPiece, bytes.size() - offset);
+    final = offset + length == bytes.size();
+    if (XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(length), final ? XML_TRUE : XML_FALSE) ==
+        XML_STATUS_ERROR) {
+      wxLogError("XML parsing error: '%s' at line %d", wxString(XML_ErrorString(XML_GetErrorCode(parser.get()))),
+                 static_cast<int>(XML_GetCurrentLineNumber(parser.get())));
+      return SettingsReadResult::Malformed;
+    }
+    offset += length;
+  }
+  if (!handler.RootIsOurs()) {
+    return SettingsReadResult::NotSettings;
+  }
+  for (const std::string& box : handler.Boxes()) {
+    ShowMessageBox(box, "error");
+  }
+  if (fileVars.empty()) {
+    fileVars.swap(handler.Entries());
+  } else {
+    for (auto& [file, vars] : handler.Entries()) {
+      fileVars.insert_or_assign(file, std::move(vars));
+    }
+  }
+  return SettingsReadResult::Read;
+}
