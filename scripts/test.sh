@@ -12,6 +12,9 @@ echo "== build and test"
 "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
+echo "== clang-tidy and cppcheck on our sources"
+"$root/scripts/lint.sh"
+
 echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
 QUOREL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DQUOREL_SANITIZE=ON
 (
