@@ -58,6 +58,13 @@ def read_calls(folder: str) -> list:
     return calls
 
 
+def clear_calls(folder: str) -> None:
+    """Forgets what the stand-ins in `folder` recorded so far."""
+    log = os.path.join(folder, "calls.log")
+    if os.path.exists(log):
+        os.remove(log)
+
+
 def headless_env(**extra) -> dict:
     """An environment without a display."""
     env = dict(os.environ)
@@ -98,6 +105,14 @@ class QuorelTestCase(unittest.TestCase):
         self.install_dir = os.path.join(self.scratch, "install")
         self.quorel = fresh_installation(self.install_dir)
         self.config_path = os.path.join(self.install_dir, "config.xml")
+
+    def add_stand_ins(self, *names) -> str:
+        """Recording stand-ins for the converters `names` in scratch/bin
+        (self.bin); returns a PATH that finds them first."""
+        self.bin = os.path.join(self.scratch, "bin")
+        for name in names:
+            write_stand_in(self.bin, name)
+        return self.bin + os.pathsep + os.environ["PATH"]
 
     def run_quorel(self, *args, env=None, timeout=120, **kwargs):
         return subprocess.run([self.quorel, *args], capture_output=True, env=env, timeout=timeout, **kwargs)

@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import sys
 
-from quorel_test import QuorelTestCase, find_window, headless_env, read_calls, write_stand_in
+from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls
 
 USAGE = (b"Usage: quorel [--html] [--pdf] [--config] ReST Source File...\n"
          b"  --html  \tConvert ReST file to HTML\n"
@@ -17,15 +17,10 @@ TRACE_LINES = (b"OnRun()", b"OnCmdLineParsed")
 class CommandLineTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.bin = os.path.join(self.scratch, "bin")
-        write_stand_in(self.bin, "rst2pdf")
-        write_stand_in(self.bin, "rst2html")
-        self.path = self.bin + os.pathsep + os.environ["PATH"]
+        self.path = self.add_stand_ins("rst2pdf", "rst2html")
 
     def forget_calls(self):
-        log = os.path.join(self.bin, "calls.log")
-        if os.path.exists(log):
-            os.remove(log)
+        clear_calls(self.bin)
 
     def converters(self):
         return [call[0] for call in read_calls(self.bin)]

@@ -1,7 +1,7 @@
 """Conversion mode with stand-in converters that record the arguments they get."""
 import os
 
-from quorel_test import QuorelTestCase, headless_env, read_calls, write_stand_in
+from quorel_test import QuorelTestCase, clear_calls, headless_env, read_calls, write_stand_in
 
 
 def xml_text(value: bytes, attribute: bool = False) -> bytes:
@@ -47,8 +47,7 @@ class ConversionTest(QuorelTestCase):
         write_stand_in(self.bin, "rst2html", html_body)
 
     def forget_calls(self) -> None:
-        if os.path.exists(os.path.join(self.bin, "calls.log")):
-            os.remove(os.path.join(self.bin, "calls.log"))
+        clear_calls(self.bin)
 
     def convert(self, *args, cwd=None):
         env = headless_env(PATH=self.bin + os.pathsep + os.environ["PATH"])

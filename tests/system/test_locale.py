@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from quorel_test import QuorelTestCase, find_window, headless_env, read_calls, write_stand_in
+from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls
 
 LOCALES = ["C", "POSIX", "C.UTF-8"]
 UTF8_PATH = "café.rst".encode("utf-8")
@@ -27,15 +27,10 @@ def locale_env(base, locale):
 class LocaleTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.bin = os.path.join(self.scratch, "bin")
-        write_stand_in(self.bin, "rst2pdf")
-        write_stand_in(self.bin, "rst2html")
-        self.path = self.bin + os.pathsep + os.environ["PATH"]
+        self.path = self.add_stand_ins("rst2pdf", "rst2html")
 
     def forget_calls(self):
-        log = os.path.join(self.bin, "calls.log")
-        if os.path.exists(log):
-            os.remove(log)
+        clear_calls(self.bin)
         with open(self.config_path, "wb") as settings:
             settings.write(SETTINGS)
         self.styles = os.path.join(self.install_dir, "styles").encode()

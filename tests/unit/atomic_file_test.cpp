@@ -18,6 +18,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/SystemCalls.h"
+#include "test_files.h"
 
 namespace {
 
@@ -87,31 +88,6 @@ class ScriptedCalls : public SystemCalls {
   std::map<Call, std::deque<Step>> script;
   std::size_t writeLimit = 0;
 };
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") {
-        names.insert(name);
-      }
-    }
-    closedir(dir);
-  }
-  return names;
-}
 
 class AtomicFile : public testing::Test {
  protected:
