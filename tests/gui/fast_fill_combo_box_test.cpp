@@ -2,24 +2,18 @@
 // filled item by item does, and stay a normal wxComboBox afterwards.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
+#include "gui_tests.h"
 
 namespace {
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 // A failed toolkit assertion would otherwise open a box and stop the test.
 int assertionsFailed = 0;
@@ -141,17 +135,6 @@ TEST_F(FastFillComboBoxTest, StaysAnOrdinaryBoxAfterwards) {
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::cerr << "cannot start the toolkit (is DISPLAY set?)\n";
-    return 2;
-  }
-  wxSetAssertHandler(CountAssertion);
-  const int status = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
-}
+int main(int argc, char** argv) { return RunGuiTests(argc, argv, [] { wxSetAssertHandler(CountAssertion); }); }

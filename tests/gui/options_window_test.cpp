@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,7 +15,6 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -25,16 +23,12 @@
 #include "platform/MessageBox.h"
 #include "platform/StringBytes.h"
 #include "ui/QuorelFrame.h"
+#include "test_files.h"
+#include "gui_tests.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TestApp : public wxApp {
- public:
-  // The test's own arguments are googletest's, not the program's.
-  bool OnInit() override { return true; }
-};
 
 constexpr int kSaveId = 1;
 constexpr int kCancelId = 2;
@@ -43,20 +37,12 @@ constexpr int kCancelId = 2;
 class Installation {
  public:
   explicit Installation(const std::vector<std::string>& styles) {
-    std::string pattern = (fs::temp_directory_path() / "quorel-window-XXXXXX").string();
-    folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     for (const std::string& style : styles) {
       const fs::path file = fs::path(folder) / "styles" / style;
       fs::create_directories(file.parent_path());
       std::ofstream(file) << "\n";
     }
   }
-  ~Installation() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  Installation(const Installation&) = delete;
-  Installation& operator=(const Installation&) = delete;
 
   std::string ConfigPath() const { return folder + "/config.xml"; }
 
@@ -68,7 +54,11 @@ class Installation {
     ASSERT_TRUE(store.Save());
   }
 
-  std::string folder;
+ private:
+  ScratchFolder scratch{"quorel-window"};
+
+ public:
+  const std::string folder = scratch.Path();
 };
 
 std::string FileContents(const std::string& path) {
@@ -341,16 +331,6 @@ TEST(OptionsWindow, SaveThatCannotWriteEndsWithFailureStatus) {
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::cerr << "cannot start the toolkit (is DISPLAY set?)\n";
-    return 2;
-  }
-  const int status = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
-}
+int main(int argc, char** argv) { return RunGuiTests(argc, argv); }

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,3 +37,34 @@ inline std::set<std::string> Entries(const std::string& folder) {
   }
   return names;
 }
+
+// A fresh folder under the temporary directory, removed with everything in
+// it (read-only parts too) when the test ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix = "quorel-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path = pattern;
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Empty when the folder could not be made.
+  const std::string& Path() const { return path; }
+
+ private:
+  std::string path;
+};

@@ -1,6 +1,5 @@
 // Replacing a file atomically, with the system calls failing or interrupted
 // the ways a real disk and kernel can.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,16 +90,11 @@ class ScriptedCalls : public SystemCalls {
 
 class AtomicFile : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorel-atomic-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    path = folder + "/config.xml";
-  }
-  void TearDown() override { static_cast<void>(std::system(("rm -rf '" + folder + "'").c_str())); }
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-  std::string folder;
-  std::string path;
+  ScratchFolder scratch{"quorel-atomic"};
+  const std::string folder = scratch.Path();
+  const std::string path = folder + "/config.xml";
   const std::string oldBytes = "<?xml version=\"1.0\"?>\n<quorel/>\n";
   // Large enough that a limited write needs many calls.
   const std::string newBytes = std::string(10000, 'n') + "\n";

@@ -1,6 +1,5 @@
 // What Save does when the disk, the existing file or the stored paths are
 // not as expected: the user is told, and nothing they had is lost.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -67,16 +66,11 @@ const std::string kTwoDocuments =
 
 class SettingsFaults : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorel-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    path = folder + "/config.xml";
-  }
-  void TearDown() override { static_cast<void>(std::system(("rm -rf '" + folder + "'").c_str())); }
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-  std::string folder;
-  std::string path;
+  ScratchFolder scratch{"quorel-faults"};
+  const std::string folder = scratch.Path();
+  const std::string path = folder + "/config.xml";
   std::vector<std::string> boxes;
   ScopedMessageBoxPresenter presenter{
       [this](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); }};

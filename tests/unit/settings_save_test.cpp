@@ -11,6 +11,7 @@
 
 #include "config/FileConfigStore.h"
 #include "platform/MessageBox.h"
+#include "test_files.h"
 
 namespace {
 
@@ -35,16 +36,11 @@ const FileVariables kGoldenVariables = {
 
 class SettingsSave : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorel-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    configPath = folder + "/config.xml";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-  std::string folder;
-  std::string configPath;
+  ScratchFolder scratch{"quorel-settings"};
+  const std::string folder = scratch.Path();
+  const std::string configPath = folder + "/config.xml";
   std::vector<std::string> boxes;
   ScopedMessageBoxPresenter presenter{
       [this](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); }};

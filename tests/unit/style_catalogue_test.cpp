@@ -9,26 +9,15 @@
 
 #include "config/FileConfigStore.h"
 #include "ui/StyleCatalogue.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A scratch installation folder, removed at the end of the test.
-class ScratchFolder {
+class Installation {
  public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorel-styles-XXXXXX").string();
-    path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
   void AddFile(const std::string& relative) const {
     const fs::path file = fs::path(path) / relative;
     fs::create_directories(file.parent_path());
@@ -38,7 +27,11 @@ class ScratchFolder {
     fs::create_directory_symlink(target, fs::path(path) / relative);
   }
 
-  std::string path;
+ private:
+  ScratchFolder scratch{"quorel-styles"};
+
+ public:
+  const std::string path = scratch.Path();
 };
 
 struct CatalogueCase {
@@ -108,7 +101,7 @@ const std::vector<CatalogueCase> kCases = {
 TEST(ListStyles, FolderTrees) {
   for (const CatalogueCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const ScratchFolder exeDir;
+    const Installation exeDir;
     ASSERT_FALSE(exeDir.path.empty());
     for (const std::string& file : c.files) {
       exeDir.AddFile(file);
@@ -124,14 +117,14 @@ TEST(ListStyles, UnreadableFolderGivesEmptyList) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "permissions do not stop root";
   }
-  const ScratchFolder exeDir;
+  const Installation exeDir;
   exeDir.AddFile("styles/pdf/locked.json");
   fs::permissions(fs::path(exeDir.path) / "styles/pdf", fs::perms::none);
   EXPECT_TRUE(ListStyles("pdf", "json", exeDir.path).empty());
 }
 
 TEST(CurrentStyle, RecordedValueOrFallback) {
-  const ScratchFolder exeDir;
+  const Installation exeDir;
   FileConfigStore store(exeDir.path + "/config.xml");
   store.SetVar("doc.rst", "pdf.style", "Fancy.json");
   store.SetVar("doc.rst", "html.style", "");
