@@ -4,28 +4,29 @@
 
 namespace {
 
-// A document path that begins with a dash would be read by the converter as
-// an option; "./" keeps it naming the same file.
+// A path that begins with a dash would be read by the converter as an
+// option; "./" keeps it naming the same file.
 std::string AsOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
-
-std::string OrDefault(const std::string& recorded, const char* fallback) {
-  return recorded.empty() ? std::string(fallback) : recorded;
-}
 
 }  // namespace
 
-CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir) {
+ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
+                         const std::string& exeDir, const std::string& output) {
   const std::string document = AsOperand(rstFile);
-  return std::move(CommandLine("rst2pdf")
-                       .Word("-o")
-                       .Quoted(document + ".pdf")
-                       .Word("-s")
-                       .Quoted(StylePath(exeDir, "pdf", OrDefault(recordedStyle, "default.json")))
-                       .Quoted(document));
+  return {document, output.empty() ? document + format.outputSuffix : AsOperand(output),
+          StylePath(exeDir, format.styleFolder, styleName), exeDir};
 }
 
-CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir) {
-  const std::string document = AsOperand(rstFile);
+CommandLine PdfCommand(const ConversionPaths& paths) {
+  return std::move(CommandLine("rst2pdf")
+                       .Word("-o")
+                       .Quoted(paths.output)
+                       .Word("-s")
+                       .Quoted(paths.style)
+                       .Quoted(paths.document));
+}
+
+CommandLine HtmlCommand(const ConversionPaths& paths) {
   return std::move(CommandLine("rst2html")
                        .Word("--traceback")
                        .Word("-i")
@@ -33,9 +34,9 @@ CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedS
                        .Word("-o")
                        .Word("utf-8")
                        .Word("--stylesheet")
-                       .Quoted(StylePath(exeDir, "html", OrDefault(recordedStyle, "html4css1.css")))
+                       .Quoted(paths.style)
                        .Word("--template")
-                       .Quoted(HtmlTemplatePath(exeDir))
-                       .Quoted(document)
-                       .Quoted(document + ".html"));
+                       .Quoted(paths.exeDir + "/styles/html/template.txt")
+                       .Quoted(paths.document)
+                       .Quoted(paths.output));
 }

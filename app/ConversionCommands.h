@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "app/OutputFormats.h"
 #include "process/CommandLine.h"
 
-// The converter command for a document, its recorded style name ("" when
-// none is recorded) and the installation folder. The output goes next to the
-// document: its whole path with ".pdf" or ".html" appended.
-CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir);
-CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir);
+// The paths of converting `rstFile` to `format` with the style `styleName`
+// (a bare file name in the format's style folder). The output goes next to
+// the document, or to `output` when one is given.
+ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
+                         const std::string& exeDir, const std::string& output = std::string());
+
+// The converters' command lines.
+CommandLine PdfCommand(const ConversionPaths& paths);
+CommandLine HtmlCommand(const ConversionPaths& paths);

@@ -2,36 +2,37 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 
+#include "app/OutputFormats.h"
 #include "config/FileConfigStore.h"
 
 class wxCmdLineParser;
 
 // Converts the document given on the command line, or opens the options
-// window for it.
+// window for it. Built twice: into the executable without the toolkit's GUI
+// (conversions), and into the window module with it (window mode, which the
+// executable hands over before the application starts).
 class QuorelApp : public wxApp {
  public:
-  bool Initialize(int& argc, wxChar** argv) override;
-  void CleanUp() override;
   bool OnInit() override;
   int OnRun() override;
   void OnInitCmdLine(wxCmdLineParser& parser) override;
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
  private:
-  void ConvertToPdf();
-  void ConvertToHtml();
+  // Shows the options window and runs the main loop until it ends; returns
+  // the exit status. Only the window module's build has a window to open.
+  int RunOptionsWindow();
 
   std::string rstFile;
   bool shouldDoConfig = false;
-  bool shouldDoPdf = false;
-  bool shouldDoHtml = false;
+  std::vector<const OutputFormat*> conversions;  // requested, in conversion order
   std::unique_ptr<FileConfigStore> config;
 
   std::string exeDir;
-  bool displayOpened = false;
   bool conversionFailed = false;
 };
 

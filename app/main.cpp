@@ -3,15 +3,28 @@
 
 #include <wx/init.h>
 
+#include "app/CommandLineTable.h"
+#include "app/Messages.h"
+#include "app/Presenter.h"
 #include "app/QuorelApp.h"
+#include "app/WindowModule.h"
+#include "platform/ProcessStart.h"
 #include "platform/StringBytes.h"
 
 wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
+
+// main() hands window mode to the window module before the application
+// starts, so the executable's application never gets here.
+int QuorelApp::RunOptionsWindow() {
+  WriteToStderr(WindowModuleMissingMessage(WindowModulePath(exeDir), "not started through the window module"));
+  return 1;
+}
 
 // The toolkit would decode the arguments by the locale, mangling or dropping
 // paths that are not in its encoding. Decoding them here without loss keeps
 // the document path byte for byte in every locale.
 int main(int argc, char** argv) {
+  PrepareInheritedProcessState();
   std::vector<std::wstring> decoded;
   decoded.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) {
@@ -24,5 +37,8 @@ int main(int argc, char** argv) {
   }
   arguments.push_back(nullptr);
   int count = argc;
+  if (WantsOptionsWindow(count, arguments.data())) {
+    return RunOptionsWindowModule(count, arguments.data());
+  }
   return wxEntry(count, arguments.data());
 }

@@ -7,43 +7,75 @@
 #include "config/SettingsReader.h"
 #include "config/SettingsWriter.h"
 #include "platform/AtomicFile.h"
-#include "platform/MessageBox.h"
+#include "platform/FileLock.h"
 #include "platform/PlainFile.h"
-#include "platform/StringBytes.h"
 
 namespace {
 
-const char kErrorCaption[] = "error";
+enum class FileUse { Missing, Read, Unusable };
 
-// A path as the user can read it in a box: bytes that are not UTF-8 text,
-// and control characters, appear as \xNN.
-std::string Printable(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  wxString shown;
-  for (const wxUniChar ch : ToWx(path)) {
-    const auto cp = static_cast<unsigned>(ch.GetValue());
-    // ToWx carries each such byte b as U+DC80 + b.
-    const bool rawByte = cp >= 0xDC80 && cp <= 0xDC80 + 0xFF;
-    if (rawByte || cp < 0x20 || cp == 0x7F) {
-      const unsigned byte = rawByte ? cp - 0xDC80 : cp;
-      shown << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
-    } else {
-      shown << ch;
+SettingsProblem ProblemAt(const std::string& path, SettingsProblem::Kind kind) {
+  SettingsProblem problem;
+  problem.kind = kind;
+  problem.path = path;
+  return problem;
+}
+
+// Reads the settings file at `path` into `into` (left unchanged unless it is
+// read), telling `problems` what it met.
+FileUse ReadSettingsFile(const std::string& path, FileVariables& into, SettingsProblems& problems) {
+  using Kind = SettingsProblem::Kind;
+  std::string bytes;
+  const PlainFileRead read = ReadPlainFile(path, kMaxSettingsFileSize, bytes);
+  switch (read.state) {
+    case PlainFileRead::State::Missing:
+      return FileUse::Missing;
+    case PlainFileRead::State::Unreadable: {
+      SettingsProblem problem = ProblemAt(path, Kind::Unreadable);
+      problem.error = read.error;
+      problems.push_back(problem);
+      return FileUse::Unusable;
     }
+    case PlainFileRead::State::TooLarge: {
+      SettingsProblem problem = ProblemAt(path, Kind::TooLarge);
+      problem.size = read.size;
+      problems.push_back(problem);
+      return FileUse::Unusable;
+    }
+    case PlainFileRead::State::Read:
+      break;
   }
-  return ToBytes(shown);
+  if (!WithinSettingsFileLimits(bytes)) {
+    problems.push_back(ProblemAt(path, Kind::OverLimits));
+    return FileUse::Unusable;
+  }
+  const SettingsReadReport report = ReadSettingsXml(bytes, into);
+  if (report.outcome != SettingsReadReport::Outcome::Read) {
+    SettingsProblem problem = ProblemAt(
+        path, report.outcome == SettingsReadReport::Outcome::Malformed ? Kind::Malformed : Kind::NotSettings);
+    problem.detail = report.detail;
+    problem.line = report.line;
+    problems.push_back(problem);
+    return FileUse::Unusable;
+  }
+  if (report.entriesWithoutPath > 0) {
+    SettingsProblem problem = ProblemAt(path, Kind::EntryWithoutPath);
+    problem.count = report.entriesWithoutPath;
+    problems.push_back(problem);
+  }
+  if (report.varsWithoutName > 0) {
+    SettingsProblem problem = ProblemAt(path, Kind::VarWithoutName);
+    problem.count = report.varsWithoutName;
+    problems.push_back(problem);
+  }
+  return FileUse::Read;
 }
 
 }  // namespace
 
-bool ReadSettingsBytes(const std::string& bytes, FileVariables& fileVars) {
-  if (!WithinSettingsFileLimits(bytes)) {
-    return false;
-  }
-  return ReadSettingsXml(bytes, fileVars) == SettingsReadResult::Read;
+FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) {
+  loadProblems = Load();
 }
-
-FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) { Load(); }
 
 std::string FileConfigStore::GetVar(const std::string& file, const std::string& name) const {
   const auto entry = fileVars.find(file);
@@ -54,68 +86,78 @@ std::string FileConfigStore::GetVar(const std::string& file, const std::string& 
   return var == entry->second.end() ? std::string() : var->second;
 }
 
-void FileConfigStore::SetVar(const std::string& file, const std::string& name, const std::string& value) {
+std::optional<SettingsProblem> FileConfigStore::SetVar(const std::string& file, const std::string& name,
+                                                       const std::string& value) {
   if (file.empty()) {
-    ShowMessageBox("bad rst file", kErrorCaption);
-    return;
+    return ProblemAt(configPath, SettingsProblem::Kind::EmptyDocumentPath);
   }
   fileVars[file][name] = value;
+  changes[file][name] = value;
+  return std::nullopt;
 }
 
-void FileConfigStore::Load() {
-  std::string bytes;
-  switch (ReadPlainFile(configPath, bytes)) {
-    case PlainFileState::Missing:
-      return;
-    case PlainFileState::Unreadable:
-      unusableFileFound = true;
-      return;
-    case PlainFileState::Read:
-      break;
-  }
-  if (!ReadSettingsBytes(bytes, fileVars)) {
-    unusableFileFound = true;
-  }
+SettingsProblems FileConfigStore::Load() {
+  SettingsProblems problems;
+  ReadSettingsFile(configPath, fileVars, problems);
+  return problems;
 }
 
-bool FileConfigStore::Save() {
-  std::vector<std::string> unstorable;
+SettingsProblems FileConfigStore::Save() {
+  using Kind = SettingsProblem::Kind;
+  const ExclusiveFileLock lock(configPath);
+
+  // What the file holds now; its problems were told when it was loaded.
+  FileVariables current;
+  SettingsProblems ignored;
+  const FileUse use = ReadSettingsFile(configPath, current, ignored);
+  if (use == FileUse::Unusable) {
+    // Nothing on disk can be used: what this run loaded is all there is.
+    current = fileVars;
+  }
+  for (const auto& [file, vars] : changes) {
+    for (const auto& [name, value] : vars) {
+      current[file][name] = value;
+    }
+  }
+  fileVars = current;
+
+  SettingsProblems problems;
+  std::vector<UnstorableEntry> unstorable;
   const std::string bytes = SettingsFileBytes(fileVars, unstorable);
-
-  const std::string shownPath = Printable(configPath);
-  bool everythingRecorded = true;
-  for (const std::string& file : unstorable) {
-    ShowMessageBox("The settings for \"" + Printable(file) + "\" cannot be recorded in " + shownPath +
-                       ": the document path or a style name is not UTF-8 text that XML can hold.",
-                   kErrorCaption);
-    everythingRecorded = false;
+  for (const UnstorableEntry& entry : unstorable) {
+    SettingsProblem problem = ProblemAt(configPath, Kind::Unstorable);
+    problem.document = entry.document;
+    problem.detail = entry.reason == UnstorableEntry::Reason::TooLong ? "too long" : "not XML text";
+    problems.push_back(problem);
   }
 
   // An unusable file is kept before anything replaces it, so nothing the
   // user had is silently destroyed.
-  std::string keptNote;
-  if (unusableFileFound) {
-    const std::string keptPath = configPath + ".bad";
-    const FileResult kept = KeepCopy(configPath, keptPath);
+  std::string keptPath;
+  if (use == FileUse::Unusable) {
+    const FileResult kept = KeepCopy(configPath, configPath + ".bad", keptPath);
     if (!kept.Ok()) {
-      ShowMessageBox("The settings file " + shownPath + " could not be read, and a copy of it could not be kept as " +
-                         Printable(keptPath) + " (" + kept.error + "), so the settings were not saved.",
-                     kErrorCaption);
-      return false;
+      SettingsProblem problem = ProblemAt(configPath, Kind::KeepFailed);
+      problem.error = kept.error;
+      problem.keptPath = keptPath;
+      problems.push_back(problem);
+      return problems;
     }
-    keptNote = "The settings file " + shownPath + " could not be read; it was kept as " + Printable(keptPath);
   }
 
   const FileResult written = WriteFileAtomically(configPath, bytes);
   if (!written.Ok()) {
-    ShowMessageBox("Could not save the settings to " + shownPath + ": " + written.error +
-                       (keptNote.empty() ? std::string() : "\n" + keptNote + "."),
-                   kErrorCaption);
-    return false;
+    SettingsProblem problem = ProblemAt(configPath, Kind::WriteFailed);
+    problem.error = written.error;
+    problem.keptPath = keptPath;
+    problems.push_back(problem);
+    return problems;
   }
-  if (!keptNote.empty()) {
-    ShowMessageBox(keptNote + " and replaced with the current settings.", kErrorCaption);
+  changes.clear();
+  if (!keptPath.empty()) {
+    SettingsProblem problem = ProblemAt(configPath, Kind::KeptUnusable);
+    problem.keptPath = keptPath;
+    problems.push_back(problem);
   }
-  unusableFileFound = false;
-  return everythingRecorded;
+  return problems;
 }

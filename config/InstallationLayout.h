@@ -14,9 +14,3 @@ inline std::string StyleFolder(const std::string& exeDir, const std::string& kin
 inline std::string StylePath(const std::string& exeDir, const std::string& kind, const std::string& name) {
   return StyleFolder(exeDir, kind) + "/" + name;
 }
-
-inline std::string HtmlTemplatePath(const std::string& exeDir) { return exeDir + "/styles/html/template.txt"; }
-
-// Variable names in the settings file.
-inline constexpr char kPdfStyleVar[] = "pdf.style";
-inline constexpr char kHtmlStyleVar[] = "html.style";

@@ -2,21 +2,13 @@
 
 #include <cstring>
 
-namespace {
+// A settings file nests three levels deep and declares no entities. Refusing
+// a file far beyond that up front keeps a hostile file from costing stack or
+// minutes in any XML reader (tree builders recurse, readers fed in pieces
+// rescan long tokens, entity expansion multiplies); Save keeps it as
+// config.xml.bad like any unusable file.
 
-// A settings file nests three levels deep, holds no text or tag longer than
-// a few KiB (a path is at most 4 KiB, five times that escaped) and declares
-// no entities. A file far beyond that is not one Save wrote; refusing it up
-// front keeps a hostile file from costing stack or minutes in any XML reader
-// (tree builders recurse, readers fed in pieces rescan long tokens, entity
-// expansion multiplies), and Save keeps it as config.xml.bad like any
-// unusable file.
-constexpr int kMaxNesting = 256;
-constexpr std::string::size_type kMaxMarkupRun = 65536;  // 64 KiB
-
-// Whether every stretch between two '<' (a tag with the text after it, or a
-// comment) stays within kMaxMarkupRun.
-bool RunsAreShort(const std::string& bytes) {
+bool RunsAreShort(std::string_view bytes) {
   std::string::size_type previous = 0;
   for (std::string::size_type pos = bytes.find('<'); pos != std::string::npos; pos = bytes.find('<', pos + 1)) {
     if (pos - previous > kMaxMarkupRun) {
@@ -26,6 +18,8 @@ bool RunsAreShort(const std::string& bytes) {
   }
   return bytes.size() - previous <= kMaxMarkupRun;
 }
+
+namespace {
 
 // Index just past `terminator` from `from`, or npos.
 std::string::size_type SkipPast(const std::string& bytes, std::string::size_type from, const char* terminator) {

@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <wx/log.h>
-
-#include "platform/MessageBox.h"
-
 namespace {
 
 // Element depths, the root element being 1.
@@ -25,15 +21,16 @@ constexpr int kFieldDepth = 3;
 // a text run or a CDATA section, ended by any other node.
 enum class PathText { NotYet, Reading, Done };
 
-// Collects the entries as the parser goes. Boxes wait until the whole file
-// has parsed: a file that turns out malformed gives nothing, and says nothing
-// about its entries.
+// Collects the entries as the parser goes. What was skipped is counted and
+// told only once the whole file has parsed: a file that turns out malformed
+// gives nothing, and says nothing about its entries.
 class SettingsHandler {
  public:
   void StartElement(const char* name, const char** attributes) {
     ++depth;
     if (depth == kRootDepth) {
-      rootIsOurs = std::strcmp(name, "quorel") == 0;
+      rootName = name;
+      rootIsOurs = rootName == "quorel";
       return;
     }
     if (!rootIsOurs || (depth > kEntryDepth && !inEntry)) {
@@ -63,7 +60,7 @@ class SettingsHandler {
     } else if (depth == kEntryDepth && inEntry) {
       inEntry = false;
       if (file.empty()) {
-        boxes.emplace_back("no file name, not saving vars");
+        ++entriesWithoutPath;
       } else {
         // A later entry for the same path replaces the earlier one whole.
         entries.insert_or_assign(std::move(file), std::move(vars));
@@ -100,8 +97,10 @@ class SettingsHandler {
   }
 
   bool RootIsOurs() const { return rootIsOurs; }
+  const std::string& RootName() const { return rootName; }
   FileVariables& Entries() { return entries; }
-  const std::vector<std::string>& Boxes() const { return boxes; }
+  int EntriesWithoutPath() const { return entriesWithoutPath; }
+  int VarsWithoutName() const { return varsWithoutName; }
 
  private:
   bool InFilenameItself() const { return inFilename && depth == kFieldDepth; }
@@ -117,7 +116,7 @@ class SettingsHandler {
       }
     }
     if (name == nullptr || *name == '\0') {
-      boxes.emplace_back("empty var name");
+      ++varsWithoutName;
       return;
     }
     vars.insert_or_assign(name, value);
@@ -130,8 +129,10 @@ class SettingsHandler {
   PathText pathText = PathText::NotYet;
   std::string file;
   VariableMap vars;
+  std::string rootName;
   FileVariables entries;
-  std::vector<std::string> boxes;
+  int entriesWithoutPath = 0;
+  int varsWithoutName = 0;
 };
 
 SettingsHandler& HandlerOf(void* userData) { return *static_cast<SettingsHandler*>(userData); }
@@ -149,12 +150,12 @@ void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* /*target*/,
 }
 // Takes what no other handler does (the declaration, the document type);
 // having one also leaves references to entities a document declares
-// unexpanded, as the toolkit's own loader did.
+// unexpanded, so a file cannot make its text grow by expansion.
 void XMLCALL OnOther(void* /*userData*/, const XML_Char* /*text*/, int /*length*/) {}
 
 // Encodings the parser does not know itself (windows-1252 and the like),
-// as the toolkit's loader took them: one character per byte, as the system's
-// converter reads each byte alone. A byte that is no character alone (any
+// which a hand-edited file may declare: one character per byte, as the
+// system's converter reads each byte alone. A byte that is no character alone (any
 // byte of a multi-byte encoding) is refused, and so such encodings are too.
 int XMLCALL OnUnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* info) {
   const iconv_t converter = iconv_open("UTF-32LE", name);
@@ -187,10 +188,13 @@ struct ParserFree {
 
 }  // namespace
 
-SettingsReadResult ReadSettingsXml(const std::string& bytes, FileVariables& fileVars) {
+SettingsReadReport ReadSettingsXml(const std::string& bytes, FileVariables& fileVars) {
+  SettingsReadReport report;
   const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
   if (!parser) {
-    return SettingsReadResult::Malformed;
+    report.outcome = SettingsReadReport::Outcome::Malformed;
+    report.detail = "out of memory";
+    return report;
   }
   SettingsHandler handler;
   XML_SetUserData(parser.get(), &handler);
@@ -214,18 +218,20 @@ SettingsReadResult ReadSettingsXml(const std::string& bytes, FileVariables& file
     final = offset + length == bytes.size();
     if (XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(length), final ? XML_TRUE : XML_FALSE) ==
         XML_STATUS_ERROR) {
-      wxLogError("XML parsing error: '%s' at line %d", wxString(XML_ErrorString(XML_GetErrorCode(parser.get()))),
-                 static_cast<int>(XML_GetCurrentLineNumber(parser.get())));
-      return SettingsReadResult::Malformed;
+      report.outcome = SettingsReadReport::Outcome::Malformed;
+      report.detail = XML_ErrorString(XML_GetErrorCode(parser.get()));
+      report.line = static_cast<int>(XML_GetCurrentLineNumber(parser.get()));
+      return report;
     }
     offset += length;
   }
   if (!handler.RootIsOurs()) {
-    return SettingsReadResult::NotSettings;
+    report.outcome = SettingsReadReport::Outcome::NotSettings;
+    report.detail = handler.RootName();
+    return report;
   }
-  for (const std::string& box : handler.Boxes()) {
-    ShowMessageBox(box, "error");
-  }
+  report.entriesWithoutPath = handler.EntriesWithoutPath();
+  report.varsWithoutName = handler.VarsWithoutName();
   if (fileVars.empty()) {
     fileVars.swap(handler.Entries());
   } else {
@@ -233,5 +239,5 @@ SettingsReadResult ReadSettingsXml(const std::string& bytes, FileVariables& file
       fileVars.insert_or_assign(file, std::move(vars));
     }
   }
-  return SettingsReadResult::Read;
+  return report;
 }

@@ -1,7 +1,9 @@
 #include "config/SettingsWriter.h"
 
 #include <cstdint>
+#include <string_view>
 
+#include "config/SettingsFileLimits.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -76,7 +78,7 @@ bool CanStoreInXml(const std::string& text) {
   return text.find("\xEF\xBF\xBE") == std::string::npos && text.find("\xEF\xBF\xBF") == std::string::npos;
 }
 
-std::string SettingsFileBytes(const FileVariables& fileVars, std::vector<std::string>& unstorable) {
+std::string SettingsFileBytes(const FileVariables& fileVars, std::vector<UnstorableEntry>& unstorable) {
   static const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
   std::string out = kDeclaration;
   // Room for everything but escapes: copying megabytes into a grown buffer
@@ -86,9 +88,10 @@ std::string SettingsFileBytes(const FileVariables& fileVars, std::vector<std::st
   const std::string::size_type emptySize = out.size();
   for (const auto& [file, vars] : fileVars) {
     if (!EntryCanBeStored(file, vars)) {
-      unstorable.push_back(file);
+      unstorable.push_back({file, UnstorableEntry::Reason::NotXmlText});
       continue;
     }
+    const std::string::size_type entryStart = out.size();
     out += "  <file-config>\n    <filename>";
     AppendEscaped(out, file, false);
     out += "</filename>\n";
@@ -100,6 +103,12 @@ std::string SettingsFileBytes(const FileVariables& fileVars, std::vector<std::st
       out += "\"/>\n";
     }
     out += "  </file-config>\n";
+    // An escaped path or value longer than the reader takes would make the
+    // whole file unreadable.
+    if (!RunsAreShort(std::string_view(out).substr(entryStart))) {
+      out.resize(entryStart);
+      unstorable.push_back({file, UnstorableEntry::Reason::TooLong});
+    }
   }
   if (out.size() == emptySize) {
     out.resize(sizeof kDeclaration - 1);

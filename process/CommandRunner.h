@@ -1,17 +1,9 @@
 #pragma once
 
+#include "platform/Process.h"
 #include "process/CommandLine.h"
-#include "process/ProcessCalls.h"
-
-struct RunOutcome {
-  bool started = false;
-  // The program's exit status; 128 + the signal number when a signal ended it.
-  int exitStatus = 0;
-
-  bool Succeeded() const { return started && exitStatus == 0; }
-};
 
 // Runs the command with this process's standard streams and waits, without a
-// time limit, until it has ended. A command that cannot be started is
-// reported in a box showing its command line.
-RunOutcome RunCommand(const CommandLine& command, ProcessCalls& calls = RealProcessCalls());
+// time limit, until it has ended. Reports how the start failed or how the
+// program ended; telling the user is the caller's part.
+ProgramEnd RunCommand(const CommandLine& command);

@@ -36,7 +36,7 @@ for path in ${installed[@]+"${installed[@]}"}; do
 done
 rm -f "$manifest"
 if $purge; then
-  rm -f "$prefix/config.xml" "$prefix/config.xml.bad"
+  rm -f "$prefix/config.xml" "$prefix"/config.xml.bad* "$prefix/.config.xml.lock"
   rm -rf "$prefix/styles"
 fi
 

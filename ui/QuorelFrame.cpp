@@ -12,16 +12,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/OutputFormats.h"
+#include "app/Presenter.h"
 #include "config/FileConfigStore.h"
-#include "config/InstallationLayout.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
 #include "ui/NotebookTabs.h"
 #include "ui/StyleCatalogue.h"
 
 namespace {
-
-enum ButtonId { kSaveId = 1, kCancelId = 2 };
 
 std::string SelectedText(const wxComboBox* box) {
   const int selection = box->GetSelection();
@@ -42,8 +41,8 @@ void ExitWithStatus(int status) {
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
-  EVT_BUTTON(kSaveId, QuorelFrame::OnSave)
-  EVT_BUTTON(kCancelId, QuorelFrame::OnCancel)
+  EVT_BUTTON(QuorelFrame::kSaveId, QuorelFrame::OnSave)
+  EVT_BUTTON(QuorelFrame::kCancelId, QuorelFrame::OnCancel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -59,13 +58,11 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, const wxS
 void QuorelFrame::BuildContents() {
   auto* notebook = new wxNotebook(this, wxID_ANY);
 
-  auto* pdfPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-  BuildPdfPage(pdfPage);
-  notebook->AddPage(pdfPage, "PDF Conversion Options");
-
-  auto* htmlPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-  BuildHtmlPage(htmlPage);
-  notebook->AddPage(htmlPage, "HTML Conversion Options");
+  for (const OutputFormat& format : kOutputFormats) {
+    auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    styleBoxes.push_back(BuildStylePage(page, format));
+    notebook->AddPage(page, format.pageTitle);
+  }
 
   // Wide enough that both tab titles show at once instead of scrolling.
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
@@ -86,16 +83,7 @@ void QuorelFrame::BuildContents() {
   SetSizerAndFit(topSizer);
 }
 
-void QuorelFrame::BuildPdfPage(wxPanel* page) {
-  pdfStyleBox = BuildStylePage(page, "pdf", "json", kPdfStyleVar, "native.json");
-}
-
-void QuorelFrame::BuildHtmlPage(wxPanel* page) {
-  htmlStyleBox = BuildStylePage(page, "html", "css", kHtmlStyleVar, "html4css1.css");
-}
-
-wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, const std::string& extension,
-                                        const std::string& variable, const std::string& fallback) {
+wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& format) {
   auto* grid = new wxGridBagSizer(0, 0);
   grid->SetMinSize(300, 100);
 
@@ -105,13 +93,14 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, 
   auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY | wxCB_DROPDOWN);
   wxArrayString names;
-  for (const std::string& style : ListStyles(kind, extension, exeDir)) {
+  for (const std::string& style : ListStyles(format.styleFolder, format.styleExtension, exeDir)) {
     names.Add(ToWx(style));
   }
   if (!names.IsEmpty()) {
     box->Append(names);  // all at once: one by one, GTK redoes the drop-down per item
   }
-  const int match = box->FindString(ToWx(CurrentStyle(config, rstFile, variable, fallback)), false);
+  const int match =
+      box->FindString(ToWx(StyleOrDefault(config->GetVar(rstFile, format.variable), format.windowDefault)), false);
   if (match != wxNOT_FOUND) {
     box->SetSelection(match);
   }
@@ -122,9 +111,15 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, 
 }
 
 void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
-  config->SetVar(rstFile, kPdfStyleVar, SelectedText(pdfStyleBox));
-  config->SetVar(rstFile, kHtmlStyleVar, SelectedText(htmlStyleBox));
-  ExitWithStatus(config->Save() ? 0 : 1);
+  SettingsProblems problems;
+  for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {
+    if (const auto refused = config->SetVar(rstFile, kOutputFormats[i].variable, SelectedText(styleBoxes[i]))) {
+      problems.push_back(*refused);
+    }
+  }
+  const SettingsProblems saveProblems = config->Save();
+  problems.insert(problems.end(), saveProblems.begin(), saveProblems.end());
+  ExitWithStatus(PresentSettingsProblems(problems) ? 0 : 1);
 }
 
 void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { ExitWithStatus(0); }

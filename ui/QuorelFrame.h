@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 
@@ -9,11 +10,15 @@
 class FileConfigStore;
 class wxComboBox;
 class wxPanel;
+struct OutputFormat;
 
 // The options window: one page per output format, each with a drop-down
 // list of style sheets, and Cancel and Save.
 class QuorelFrame : public wxFrame {
  public:
+  // The buttons' ids.
+  enum ButtonId { kSaveId = 1, kCancelId = 2 };
+
   QuorelFrame(FileConfigStore* config, std::string rstFile, const wxString& title, const wxPoint& pos,
               const wxSize& size, std::string exeDir = ExecutableFolder());
   ~QuorelFrame() override = default;
@@ -23,15 +28,11 @@ class QuorelFrame : public wxFrame {
 
  private:
   void BuildContents();
-  void BuildPdfPage(wxPanel* page);
-  void BuildHtmlPage(wxPanel* page);
-  wxComboBox* BuildStylePage(wxPanel* page, const std::string& kind, const std::string& extension,
-                             const std::string& variable, const std::string& fallback);
+  wxComboBox* BuildStylePage(wxPanel* page, const OutputFormat& format);
 
   FileConfigStore* config;  // the application's store, not owned
   std::string rstFile;
-  wxComboBox* pdfStyleBox = nullptr;   // owned by the window hierarchy
-  wxComboBox* htmlStyleBox = nullptr;  // owned by the window hierarchy
+  std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::string exeDir;
 
   wxDECLARE_EVENT_TABLE();

@@ -4,7 +4,6 @@
 #include <set>
 #include <system_error>
 
-#include "config/FileConfigStore.h"
 #include "config/InstallationLayout.h"
 
 namespace {
@@ -55,10 +54,4 @@ std::vector<std::string> ListStyles(const std::string& kind, const std::string& 
   std::set<fs::path> visited;
   Walk(fs::path(StyleFolder(exeDir, kind)), "." + extension, visited, names);
   return names;
-}
-
-std::string CurrentStyle(const FileConfigStore* config, const std::string& rstFile, const std::string& variable,
-                         const std::string& fallback) {
-  const std::string value = config->GetVar(rstFile, variable);
-  return value.empty() ? fallback : value;
 }

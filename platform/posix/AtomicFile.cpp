@@ -1,22 +1,20 @@
-#include <dirent.h>
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <vector>
 
-#include "platform/AtomicFile.h"
-#include "platform/SystemCalls.h"
+#include "platform/PlainFile.h"
+#include "platform/posix/Retry.h"
+#include "platform/posix/SystemCalls.h"
 
 namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
 
 struct PathParts {
   std::string folder;  // "" for a bare name, otherwise ends in '/'
@@ -48,13 +46,14 @@ std::string TemporaryNameFor(const std::string& path, int attempt) {
   return parts.folder + TemporaryPrefixFor(parts.name) + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
+int OpenNew(SystemCalls& sys, const std::string& path) {
+  return RetryOnInterrupt([&] { return sys.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+}
+
 int OpenNewTemporary(SystemCalls& sys, const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryNameFor(path, attempt);
-    int fd = -1;
-    do {
-      fd = sys.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenNew(sys, temporary);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
     }
@@ -66,11 +65,8 @@ int OpenNewTemporary(SystemCalls& sys, const std::string& path, std::string& tem
 bool WriteAll(SystemCalls& sys, int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = sys.Write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t written = RetryOnInterrupt([&] { return sys.Write(fd, bytes.data() + done, bytes.size() - done); });
     if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return false;
     }
     if (written == 0) {
@@ -82,28 +78,21 @@ bool WriteAll(SystemCalls& sys, int fd, const std::string& bytes) {
   return true;
 }
 
-int FsyncRetrying(SystemCalls& sys, int fd) {
-  int result = 0;
-  do {
-    result = sys.Fsync(fd);
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
 // The replacement keeps the permissions of the file it replaces, so that a
-// settings file the user made private stays private.
-void KeepPermissions(int fd, const std::string& path) {
+// settings file the user made private stays private; but never fewer than
+// the owner's read and write, or the next run could not use it.
+void KeepPermissions(SystemCalls& sys, int fd, const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    static_cast<void>(fchmod(fd, status.st_mode & 07777));
+  if (sys.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    static_cast<void>(sys.Fchmod(fd, (status.st_mode & 07777) | S_IRUSR | S_IWUSR));
   }
 }
 
 // The rename is durable only once the folder entry itself is on disk.
 void FlushFolder(SystemCalls& sys, const std::string& folder) {
-  const int fd = sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  const int fd = RetryOnInterrupt([&] { return sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (fd >= 0) {
-    FsyncRetrying(sys, fd);
+    RetryOnInterrupt([&] { return sys.Fsync(fd); });
     sys.Close(fd);
   }
 }
@@ -114,12 +103,11 @@ void FlushFolder(SystemCalls& sys, const std::string& folder) {
 void RemoveLeftoverTemporaries(SystemCalls& sys, const std::string& path) {
   const PathParts parts = Split(path);
   const std::string prefix = TemporaryPrefixFor(parts.name);
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(FolderOf(path).c_str()), closedir);
-  if (!folder) {
+  std::vector<std::string> names;
+  if (!sys.ListFolder(FolderOf(path).c_str(), names)) {
     return;
   }
-  while (const dirent* entry = readdir(folder.get())) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : names) {
     if (name.compare(0, prefix.size(), prefix) != 0) {
       continue;
     }
@@ -128,23 +116,33 @@ void RemoveLeftoverTemporaries(SystemCalls& sys, const std::string& path) {
     if (end == name.c_str() + prefix.size() || *end != '-' || pid <= 0 || pid == getpid()) {
       continue;
     }
-    if (kill(static_cast<pid_t>(pid), 0) < 0 && errno == ESRCH) {
+    if (sys.Kill(static_cast<pid_t>(pid), 0) < 0 && errno == ESRCH) {
       sys.Unlink((parts.folder + name).c_str());
     }
   }
 }
 
-FileResult CopyBytes(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) {
-    return {Reason(errno)};
+// A copy for file systems without hard links; written to a name nobody has,
+// so that no earlier copy is replaced.
+FileResult CopyToNewFile(const std::string& from, const std::string& to) {
+  SystemCalls& sys = CurrentSystemCalls();
+  std::string contents;
+  const PlainFileRead read = ReadPlainFile(from, UINT64_MAX, contents);
+  if (read.state != PlainFileRead::State::Read) {
+    return {read.error != 0 ? read.error : EIO};
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) {
-    return {Reason(EIO)};
+  const int fd = OpenNew(sys, to);
+  if (fd < 0) {
+    return {errno};
   }
-  return WriteFileAtomically(to, contents.str());
+  if (!WriteAll(sys, fd, contents) || RetryOnInterrupt([&] { return sys.Fsync(fd); }) < 0) {
+    const int error = errno;
+    sys.Close(fd);
+    sys.Unlink(to.c_str());
+    return {error};
+  }
+  sys.Close(fd);
+  return {};
 }
 
 }  // namespace
@@ -154,45 +152,51 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
   std::string temporary;
   const int fd = OpenNewTemporary(sys, path, temporary);
   if (fd < 0) {
-    return {Reason(errno)};
+    return {errno};
   }
-  KeepPermissions(fd, path);
-  if (!WriteAll(sys, fd, bytes) || FsyncRetrying(sys, fd) < 0) {
+  KeepPermissions(sys, fd, path);
+  if (!WriteAll(sys, fd, bytes) || RetryOnInterrupt([&] { return sys.Fsync(fd); }) < 0) {
     const int error = errno;
     sys.Close(fd);
     sys.Unlink(temporary.c_str());
-    return {Reason(error)};
+    return {error};
   }
   // Linux closes the descriptor even when close reports EINTR.
   if (sys.Close(fd) < 0 && errno != EINTR) {
     const int error = errno;
     sys.Unlink(temporary.c_str());
-    return {Reason(error)};
+    return {error};
   }
   if (sys.Rename(temporary.c_str(), path.c_str()) < 0) {
     const int error = errno;
     sys.Unlink(temporary.c_str());
-    return {Reason(error)};
+    return {error};
   }
   FlushFolder(sys, FolderOf(path));
   RemoveLeftoverTemporaries(sys, path);
   return {};
 }
 
-FileResult KeepCopy(const std::string& path, const std::string& keptPath) {
+FileResult KeepCopy(const std::string& path, const std::string& keptBase, std::string& keptPath) {
   SystemCalls& sys = CurrentSystemCalls();
-  // A hard link keeps the file without reading it, so an unreadable file is kept too.
-  const std::string linkName = TemporaryNameFor(keptPath, 0);
-  sys.Unlink(linkName.c_str());
-  if (sys.Link(path.c_str(), linkName.c_str()) == 0) {
-    if (sys.Rename(linkName.c_str(), keptPath.c_str()) == 0) {
+  for (int number = 0; number < 1000; ++number) {
+    keptPath = number == 0 ? keptBase : keptBase + "." + std::to_string(number);
+    // A hard link keeps the file without reading it, so an unreadable file
+    // is kept too; it never replaces a name that is taken.
+    if (sys.Link(path.c_str(), keptPath.c_str()) == 0) {
       FlushFolder(sys, FolderOf(keptPath));
-      RemoveLeftoverTemporaries(sys, keptPath);
       return {};
     }
-    const int error = errno;
-    sys.Unlink(linkName.c_str());
-    return {Reason(error)};
+    if (errno == EEXIST) {
+      continue;
+    }
+    const FileResult copied = CopyToNewFile(path, keptPath);
+    if (copied.error != EEXIST) {
+      if (copied.Ok()) {
+        FlushFolder(sys, FolderOf(keptPath));
+      }
+      return copied;
+    }
   }
-  return CopyBytes(path, keptPath);
+  return {EEXIST};
 }

@@ -1,0 +1,26 @@
+#include "app/Conversion.h"
+
+#include "app/ConversionCommands.h"
+#include "app/Messages.h"
+#include "app/Presenter.h"
+#include "config/FileConfigStore.h"
+#include "process/CommandRunner.h"
+
+bool Convert(const OutputFormat& format, const std::string& rstFile, const FileConfigStore& config,
+             const std::string& exeDir) {
+  if (rstFile.empty()) {
+    return true;
+  }
+  const std::string style = StyleOrDefault(config.GetVar(rstFile, format.variable), format.conversionDefault);
+  const CommandLine command = format.buildCommand(PathsFor(format, rstFile, style, exeDir));
+  const ProgramEnd end = RunCommand(command);
+  if (!end.Started()) {
+    Present(StartFailedMessage(command, end.startError));
+    return false;
+  }
+  if (!end.Succeeded()) {
+    Present(ConversionFailedMessage(format, rstFile, end));
+    return false;
+  }
+  return true;
+}

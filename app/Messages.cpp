@@ -1,0 +1,127 @@
+#include "app/Messages.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "platform/StringBytes.h"
+
+namespace {
+
+const char kSettingsCaption[] = "error";
+constexpr std::string::size_type kLongestShownPath = 300;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Where to find more, for each settings file Quorel could not use.
+std::string UnusableTail(const std::string& shownPath) {
+  return " Documents get the default styles; Save keeps the file as " + shownPath +
+         ".bad before writing a new one.";
+}
+
+// "empty var name (3 times, in /x/config.xml)"
+std::string Counted(const char* text, int count, const std::string& shownPath) {
+  const std::string times = count > 1 ? std::to_string(count) + " times, " : std::string();
+  return std::string(text) + " (" + times + "in " + shownPath + ")";
+}
+
+std::string Megabytes(unsigned long long bytes) { return std::to_string((bytes + (1U << 20) - 1) >> 20) + " MB"; }
+
+}  // namespace
+
+std::string Printable(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  wxString shown;
+  for (const wxUniChar ch : ToWx(path)) {
+    const auto cp = static_cast<unsigned>(ch.GetValue());
+    // ToWx carries each such byte b as U+DC80 + b.
+    const bool rawByte = cp >= 0xDC80 && cp <= 0xDC80 + 0xFF;
+    if (rawByte || cp < 0x20 || cp == 0x7F) {
+      const unsigned byte = rawByte ? cp - 0xDC80 : cp;
+      shown << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+    } else {
+      shown << ch;
+    }
+  }
+  if (shown.length() > kLongestShownPath) {
+    const std::size_t half = kLongestShownPath / 2;
+    shown = shown.Left(half) + wxString::FromUTF8("\xE2\x80\xA6") + shown.Right(half);
+  }
+  return ToBytes(shown);
+}
+
+UserMessage MessageFor(const SettingsProblem& problem) {
+  using Kind = SettingsProblem::Kind;
+  const std::string path = Printable(problem.path);
+  switch (problem.kind) {
+    case Kind::EmptyDocumentPath:
+      return {kSettingsCaption, "bad rst file"};
+    case Kind::EntryWithoutPath:
+      return {kSettingsCaption, Counted("no file name, not saving vars", problem.count, path)};
+    case Kind::VarWithoutName:
+      return {kSettingsCaption, Counted("empty var name", problem.count, path)};
+    case Kind::Unreadable:
+      return {kSettingsCaption,
+              "The settings file " + path + " could not be read: " + Reason(problem.error) + "." + UnusableTail(path)};
+    case Kind::TooLarge:
+      return {kSettingsCaption, "The settings file " + path + " is " + Megabytes(problem.size) +
+                                    ", larger than any settings file; it was not read." + UnusableTail(path)};
+    case Kind::OverLimits:
+      return {kSettingsCaption, "The settings file " + path +
+                                    " nests deeper, holds longer text or declares entities beyond any settings "
+                                    "file; it was not read." +
+                                    UnusableTail(path)};
+    case Kind::Malformed:
+      return {kSettingsCaption, "XML parsing error: '" + problem.detail + "' at line " + std::to_string(problem.line) +
+                                    " of " + path + "." + UnusableTail(path)};
+    case Kind::NotSettings:
+      return {kSettingsCaption, "The settings file " + path + " is not a Quorel settings file: its root element is <" +
+                                    problem.detail + ">, not <quorel>." + UnusableTail(path)};
+    case Kind::Unstorable:
+      return {kSettingsCaption,
+              "The settings for \"" + Printable(problem.document) + "\" cannot be recorded in " + path +
+                  (problem.detail == "too long"
+                       ? ": the document path or a style name is longer than a settings file can hold."
+                       : ": the document path or a style name is not UTF-8 text that XML can hold.")};
+    case Kind::KeptUnusable:
+      return {kSettingsCaption, "The settings file " + path + " could not be read; it was kept as " +
+                                    Printable(problem.keptPath) + " and replaced with the current settings."};
+    case Kind::KeepFailed:
+      return {kSettingsCaption, "The settings file " + path + " could not be read, and a copy of it could not be kept as " +
+                                    Printable(problem.keptPath) + " (" + Reason(problem.error) +
+                                    "), so the settings were not saved."};
+    case Kind::WriteFailed:
+      return {kSettingsCaption,
+              "Could not save the settings to " + path + ": " + Reason(problem.error) +
+                  (problem.keptPath.empty() ? std::string()
+                                            : "\nThe settings file " + path + " could not be read; it was kept as " +
+                                                  Printable(problem.keptPath) + ".")};
+  }
+  return {kSettingsCaption, "unknown problem with " + path};
+}
+
+bool IsFailure(const SettingsProblem& problem) {
+  using Kind = SettingsProblem::Kind;
+  return problem.kind == Kind::EmptyDocumentPath || problem.kind == Kind::Unstorable ||
+         problem.kind == Kind::KeepFailed || problem.kind == Kind::WriteFailed;
+}
+
+UserMessage StartFailedMessage(const CommandLine& command, int error) {
+  return {"Failed to execute command", "CreateProcess failed.\nCmdline: " + command.Text() + "\n" + Reason(error)};
+}
+
+UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end) {
+  std::string how;
+  if (end.signalled) {
+    const char* const name = strsignal(end.code);
+    how = "was ended by signal " + std::to_string(end.code) + (name != nullptr ? std::string(" (") + name + ")" : "");
+  } else {
+    how = "exited with status " + std::to_string(end.code);
+  }
+  return {"Conversion failed", std::string(format.converter) + " " + how + " while converting " + Printable(rstFile) +
+                                   " to " + Printable(rstFile + format.outputSuffix) + "."};
+}
+
+UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason) {
+  return {"Failed to open the options window",
+          "The options window could not be loaded from " + Printable(modulePath) + ": " + reason};
+}

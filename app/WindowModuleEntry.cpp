@@ -1,0 +1,24 @@
+// What the window module exports to the executable.
+#include <wx/init.h>
+
+#include "app/Messages.h"
+#include "app/Presenter.h"
+#include "app/QuorelApp.h"
+#include "platform/DesktopBox.h"
+#include "platform/DisplayAccess.h"
+#include "platform/ModuleExport.h"
+
+wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
+
+extern "C" QUOREL_EXPORT int quorel_run_options_window(int argc, wchar_t** argv) {
+  if (!CanOpenDisplay()) {
+    WriteToStderr({"Failed to open the options window",
+                   "No display could be opened (is DISPLAY set?); the options window needs one."});
+    return 1;
+  }
+  return wxEntry(argc, argv);
+}
+
+extern "C" QUOREL_EXPORT void quorel_show_desktop_box(const char* text, const char* caption) {
+  ShowDesktopBox(text, caption);
+}

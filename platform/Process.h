@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How a program that was asked to run ended.
+struct ProgramEnd {
+  // The error number of a start that failed (not found, not executable); 0
+  // when the program ran.
+  int startError = 0;
+  // Ended by a signal rather than by exiting.
+  bool signalled = false;
+  // The exit status, or the number of the signal that ended it.
+  int code = 0;
+
+  bool Started() const { return startError == 0; }
+  bool Succeeded() const { return Started() && !signalled && code == 0; }
+};
+
+// Runs arguments[0], looked up in the folders of the executable search path,
+// with the rest as its arguments, byte for byte, and with this process's
+// standard streams; waits, without a time limit, until it has ended.
+ProgramEnd RunProgram(const std::vector<std::string>& arguments);

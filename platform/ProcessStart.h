@@ -1,0 +1,7 @@
+#pragma once
+
+// Puts right what the starting process may have left odd: standard input,
+// output or error closed (each is opened on the null device, so that nothing
+// meant for them lands in a file opened later) and child-exit signals ignored
+// (which would lose the converters' exit statuses).
+void PrepareInheritedProcessState();

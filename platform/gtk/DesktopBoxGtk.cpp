@@ -1,0 +1,48 @@
+#include <gtk/gtk.h>
+
+#include "platform/DesktopBox.h"
+#include "platform/DisplayAccess.h"
+
+namespace {
+
+// Text for GTK, which takes valid UTF-8 only: other bytes show as U+FFFD.
+std::string ValidUtf8(const std::string& text) {
+  const char* end = nullptr;
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end) != FALSE) {
+    return text;
+  }
+  gchar* const valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+// The visible window that has the focus, for the box to stay above it.
+GtkWindow* ActiveWindow() {
+  GList* const windows = gtk_window_list_toplevels();
+  GtkWindow* active = nullptr;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWindow* const window = GTK_WINDOW(item->data);
+    if (gtk_window_is_active(window) != FALSE && gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
+      active = window;
+    }
+  }
+  g_list_free(windows);
+  return active;
+}
+
+}  // namespace
+
+void ShowDesktopBox(const std::string& text, const std::string& caption) {
+  if (!CanOpenDisplay()) {
+    return;
+  }
+  GtkWidget* const dialog = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                                   GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption).c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending() != FALSE) {
+    gtk_main_iteration();
+  }
+}

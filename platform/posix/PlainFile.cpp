@@ -1,0 +1,94 @@
+#include "platform/PlainFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/posix/Retry.h"
+#include "platform/posix/SystemCalls.h"
+
+namespace {
+
+class Descriptor {
+ public:
+  Descriptor(SystemCalls& sys, int fd) : sys(sys), fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) {
+      sys.Close(fd);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd; }
+
+ private:
+  SystemCalls& sys;
+  int fd;
+};
+
+}  // namespace
+
+PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+  SystemCalls& sys = CurrentSystemCalls();
+  PlainFileRead result;
+  const Descriptor file(sys, RetryOnInterrupt([&] { return sys.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0); }));
+  struct stat status {};
+  if (file.Get() < 0) {
+    const int error = errno;
+    // A plain file that is there but cannot be opened is unreadable; a
+    // missing one (or a dangling link) is simply not there.
+    if (sys.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      result.state = PlainFileRead::State::Unreadable;
+      result.error = error;
+    }
+    return result;
+  }
+  if (sys.Fstat(file.Get(), &status) != 0) {
+    result.state = PlainFileRead::State::Unreadable;
+    result.error = errno;
+    return result;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return result;
+  }
+  result.size = static_cast<std::uint64_t>(status.st_size);
+  if (result.size > limit) {
+    result.state = PlainFileRead::State::TooLarge;
+    return result;
+  }
+  // In one read of the size the file has, then whatever was added since it
+  // was measured, up to the limit.
+  std::string contents(static_cast<std::string::size_type>(result.size) + 1, '\0');
+  std::string::size_type done = 0;
+  for (;;) {
+    if (done == contents.size()) {
+      if (contents.size() > limit) {
+        result.state = PlainFileRead::State::TooLarge;
+        return result;
+      }
+      contents.resize(contents.size() + 65536);
+    }
+    const ssize_t got =
+        RetryOnInterrupt([&] { return sys.Read(file.Get(), contents.data() + done, contents.size() - done); });
+    if (got < 0) {
+      result.state = PlainFileRead::State::Unreadable;
+      result.error = errno;
+      return result;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::string::size_type>(got);
+  }
+  if (done > limit) {
+    result.state = PlainFileRead::State::TooLarge;
+    return result;
+  }
+  contents.resize(done);
+  bytes = std::move(contents);
+  result.size = done;
+  result.state = PlainFileRead::State::Read;
+  return result;
+}

@@ -1,0 +1,18 @@
+#include "platform/ProcessStart.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+void PrepareInheritedProcessState() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) {
+      // open() takes the lowest free number, which is this one.
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        close(opened);
+      }
+    }
+  }
+  static_cast<void>(signal(SIGCHLD, SIG_DFL));
+}

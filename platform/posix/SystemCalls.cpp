@@ -1,0 +1,63 @@
+#include "platform/posix/SystemCalls.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+extern char** environ;
+
+namespace {
+
+SystemCalls*& Installed() {
+  static SystemCalls real;
+  static SystemCalls* current = &real;
+  return current;
+}
+
+}  // namespace
+
+int SystemCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t SystemCalls::Read(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+ssize_t SystemCalls::Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+int SystemCalls::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+int SystemCalls::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int SystemCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
+int SystemCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int SystemCalls::Close(int fd) { return ::close(fd); }
+int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int SystemCalls::Link(const char* from, const char* to) { return ::link(from, to); }
+int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+int SystemCalls::Kill(pid_t pid, int signal) { return ::kill(pid, signal); }
+
+bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder), closedir);
+  if (!dir) {
+    return false;
+  }
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  }
+  return true;
+}
+
+int SystemCalls::Spawn(const char* path, char* const* argv, pid_t& pid) {
+  return posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+}
+
+pid_t SystemCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); }
+
+SystemCalls& CurrentSystemCalls() { return *Installed(); }
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous(Installed()) { Installed() = &calls; }
+ScopedSystemCalls::~ScopedSystemCalls() { Installed() = previous; }

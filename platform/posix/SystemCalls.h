@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Every system call the settings file and the command runner make goes
+// through this one object, so that a test can put a substitute in place and
+// inject a failed start, EINTR, a short or failed write or a failed rename.
+// Everything else uses the real calls.
+class SystemCalls {
+ public:
+  virtual ~SystemCalls() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* data, std::size_t size);
+  virtual ssize_t Write(int fd, const void* data, std::size_t size);
+  virtual int Fstat(int fd, struct stat* status);
+  virtual int Stat(const char* path, struct stat* status);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fsync(int fd);
+  virtual int Flock(int fd, int operation);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Link(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  // Names in `folder` (without "." and ".."); false when it cannot be read.
+  virtual bool ListFolder(const char* folder, std::vector<std::string>& names);
+  virtual int Kill(pid_t pid, int signal);
+  // Starts `path` (a full path) with `argv`, this process's environment and
+  // standard streams. Returns 0, or the errno value.
+  virtual int Spawn(const char* path, char* const* argv, pid_t& pid);
+  virtual pid_t WaitPid(pid_t pid, int* status, int options);
+};
+
+SystemCalls& CurrentSystemCalls();
+
+// Installs `calls` for the lifetime of this object.
+class ScopedSystemCalls {
+ public:
+  explicit ScopedSystemCalls(SystemCalls& calls);
+  ~ScopedSystemCalls();
+  ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+  ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+
+ private:
+  SystemCalls* previous;
+};
