@@ -11,8 +11,7 @@ bool Convert(const OutputFormat& format, const std::string& rstFile, const FileC
   if (rstFile.empty()) {
     return true;
   }
-  const std::string style = StyleOrDefault(config.GetVar(rstFile, format.variable), format.conversionDefault);
-  const CommandLine command = format.buildCommand(PathsFor(format, rstFile, style, exeDir));
+  const CommandLine command = ConversionCommand(format, rstFile, config.GetVar(rstFile, format.variable), exeDir);
   const ProgramEnd end = RunCommand(command);
   if (!end.Started()) {
     Present(StartFailedMessage(command, end.startError));

@@ -17,6 +17,12 @@ ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile,
           StylePath(exeDir, format.styleFolder, styleName), exeDir};
 }
 
+CommandLine ConversionCommand(const OutputFormat& format, const std::string& rstFile,
+                              const std::string& recordedStyle, const std::string& exeDir, const std::string& output) {
+  const std::string style = StyleOrDefault(recordedStyle, format.conversionDefault);
+  return format.buildCommand(PathsFor(format, rstFile, style, exeDir, output));
+}
+
 CommandLine PdfCommand(const ConversionPaths& paths) {
   return std::move(CommandLine("rst2pdf")
                        .Word("-o")

@@ -11,6 +11,12 @@
 ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
                          const std::string& exeDir, const std::string& output = std::string());
 
+// The command that converts `rstFile` to `format` with the style recorded for
+// it (`recordedStyle`, or the format's conversion default when that is "").
+CommandLine ConversionCommand(const OutputFormat& format, const std::string& rstFile,
+                              const std::string& recordedStyle, const std::string& exeDir,
+                              const std::string& output = std::string());
+
 // The converters' command lines.
 CommandLine PdfCommand(const ConversionPaths& paths);
 CommandLine HtmlCommand(const ConversionPaths& paths);

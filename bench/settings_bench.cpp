@@ -69,10 +69,10 @@ int Generate(long count, const std::string& file) {
   const char* const pdfStyles[] = {"default.json", "compact.json", "book-serif.json"};
   const char* const htmlStyles[] = {"html4css1.css", "dark.css", "print-serif.css"};
   for (long i = 0; i < count; ++i) {
-    store.SetVar(DocumentPath(i), kPdfStyleVar, pdfStyles[i % 3]);
-    store.SetVar(DocumentPath(i), kHtmlStyleVar, htmlStyles[i % 3]);
+    static_cast<void>(store.SetVar(DocumentPath(i), "pdf.style", pdfStyles[i % 3]));
+    static_cast<void>(store.SetVar(DocumentPath(i), "html.style", htmlStyles[i % 3]));
   }
-  return store.Save() ? 0 : 1;
+  return store.Save().empty() ? 0 : 1;
 }
 
 int Load(const std::string& file) {
@@ -89,7 +89,7 @@ int Save(const std::string& file) {
   FileConfigStore store(file);
   const long before = PeakResidentKb();
   const Stopwatch watch;
-  const bool saved = store.Save();
+  const bool saved = store.Save().empty();
   const double wall = watch.WallMs();
   const double cpu = watch.CpuMs();
   std::printf("save documents=%zu ms=%.1f cpu_ms=%.1f peak_kb=%ld peak_before_kb=%ld\n", store.Variables().size(),

@@ -185,6 +185,7 @@ FileResult KeepCopy(const std::string& path, const std::string& keptBase, std::s
     // is kept too; it never replaces a name that is taken.
     if (sys.Link(path.c_str(), keptPath.c_str()) == 0) {
       FlushFolder(sys, FolderOf(keptPath));
+      RemoveLeftoverTemporaries(sys, keptBase);
       return {};
     }
     if (errno == EEXIST) {

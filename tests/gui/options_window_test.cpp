@@ -20,9 +20,10 @@
 #include <wx/timer.h>
 
 #include "config/FileConfigStore.h"
-#include "platform/MessageBox.h"
 #include "platform/StringBytes.h"
 #include "ui/QuorelFrame.h"
+#include "recorded_boxes.h"
+#include "settings_said.h"
 #include "test_files.h"
 #include "gui_tests.h"
 
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSaveId = 1;
-constexpr int kCancelId = 2;
+constexpr int kSaveId = QuorelFrame::kSaveId;
+constexpr int kCancelId = QuorelFrame::kCancelId;
 
 // An installation folder with a few style sheets and its own config.xml.
 class Installation {
@@ -49,9 +50,9 @@ class Installation {
   // Records styles for a document in config.xml, as an earlier run would.
   void Record(const std::string& document, const std::string& pdfStyle, const std::string& htmlStyle) const {
     FileConfigStore store(ConfigPath());
-    store.SetVar(document, "pdf.style", pdfStyle);
-    store.SetVar(document, "html.style", htmlStyle);
-    ASSERT_TRUE(store.Save());
+    Set(store, document, "pdf.style", pdfStyle);
+    Set(store, document, "html.style", htmlStyle);
+    ASSERT_TRUE(store.Save().empty());
   }
 
  private:
@@ -297,20 +298,18 @@ TEST(OptionsWindow, CancelWritesNothing) {
   EXPECT_EQ(FileContents(installation.ConfigPath()), before);
 }
 
+// The settings of an empty document path cannot be recorded: said once per
+// format, the file still written with everything else, and a failure status.
 TEST(OptionsWindow, EmptyDocumentPathWarnsTwiceAndStillWrites) {
   const Installation installation(kStyles);
   installation.Record("other.rst", "plain.json", "dark.css");
   FileConfigStore store(installation.ConfigPath());
-  fs::remove(installation.ConfigPath());
 
-  std::vector<std::pair<std::string, std::string>> boxes;
-  const ScopedMessageBoxPresenter presenter(
-      [&boxes](const std::string& text, const std::string& caption) { boxes.emplace_back(text, caption); });
+  const BoxRecorder boxes;
   const FramePtr frame = OpenWindow(&store, "", installation);
-  EXPECT_EQ(ClickAndRunLoop(frame.get(), kSaveId), 0);
+  EXPECT_EQ(ClickAndRunLoop(frame.get(), kSaveId), 1);
 
-  const std::vector<std::pair<std::string, std::string>> expected(2, {"bad rst file", "error"});
-  EXPECT_EQ(boxes, expected);
+  EXPECT_EQ(boxes.Lines(), std::vector<std::string>(2, "error: bad rst file"));
   const FileConfigStore written(installation.ConfigPath());
   EXPECT_EQ(written.GetVar("other.rst", "pdf.style"), "plain.json");
   EXPECT_EQ(written.Variables().size(), 1u);
@@ -321,12 +320,11 @@ TEST(OptionsWindow, SaveThatCannotWriteEndsWithFailureStatus) {
   FileConfigStore store(installation.ConfigPath());
   fs::create_directory(installation.ConfigPath());  // nothing can replace a folder by a file
 
-  std::vector<std::string> captions;
-  const ScopedMessageBoxPresenter presenter(
-      [&captions](const std::string& /*text*/, const std::string& caption) { captions.push_back(caption); });
+  const BoxRecorder boxes;
   const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
   EXPECT_NE(ClickAndRunLoop(frame.get(), kSaveId), 0);
-  EXPECT_EQ(captions, std::vector<std::string>{"error"});
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "error");
 }
 
 }  // namespace

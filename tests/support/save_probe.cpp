@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   FileConfigStore store(argv[1]);
-  store.SetVar(argv[2], argv[3], argv[4]);
-  return store.Save() ? 0 : 1;
+  if (store.SetVar(argv[2], argv[3], argv[4])) {
+    return 1;
+  }
+  return store.Save().empty() ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
-#include "platform/SystemCalls.h"
+#include "platform/posix/SystemCalls.h"
 #include "test_files.h"
 
 namespace {
@@ -136,10 +136,10 @@ TEST_F(AtomicFile, FaultsLeaveTheOldFileOrTheNewOneAndNoTemporary) {
       result = WriteFileAtomically(path, newBytes);
     }
     if (c.expectedError == 0) {
-      EXPECT_TRUE(result.Ok()) << result.error;
+      EXPECT_TRUE(result.Ok()) << std::strerror(result.error);
       EXPECT_EQ(ReadWhole(path), newBytes);
     } else {
-      EXPECT_EQ(result.error, std::strerror(c.expectedError));
+      EXPECT_EQ(result.error, c.expectedError);
       EXPECT_EQ(ReadWhole(path), oldBytes);
     }
     EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
@@ -156,22 +156,29 @@ TEST_F(AtomicFile, FolderInTheWayIsReportedAndLeftAlone) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
   WriteWhole(path + "/inside", "kept");
   const FileResult result = WriteFileAtomically(path, newBytes);
-  EXPECT_EQ(result.error, std::strerror(EISDIR));
+  EXPECT_EQ(result.error, EISDIR);
   EXPECT_EQ(ReadWhole(path + "/inside"), "kept");
   EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
 }
 
 TEST_F(AtomicFile, MissingFolderIsReported) {
-  EXPECT_EQ(WriteFileAtomically(folder + "/gone/config.xml", newBytes).error, std::strerror(ENOENT));
+  EXPECT_EQ(WriteFileAtomically(folder + "/gone/config.xml", newBytes).error, ENOENT);
 }
 
-TEST_F(AtomicFile, ReplacementKeepsThePermissionsOfTheOldFile) {
-  WriteWhole(path, oldBytes);
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
-  struct stat status {};
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
+// The old file's permissions stay, but the owner can always read and write
+// the new one: a file saved unreadable could not be loaded again.
+TEST_F(AtomicFile, ReplacementKeepsThePermissionsOfTheOldFileReadableByItsOwner) {
+  const std::vector<std::pair<mode_t, mode_t>> cases = {
+      {0600, 0600}, {0644, 0644}, {0000, 0600}, {0440, 0640}, {0604, 0604}};
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    WriteWhole(path, oldBytes);
+    ASSERT_EQ(chmod(path.c_str(), before), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, after);
+  }
 }
 
 // A run killed mid-save leaves its temporary file; the next save removes it,
@@ -187,18 +194,25 @@ TEST_F(AtomicFile, SuccessfulSaveRemovesLeftoversOfDeadRunsOnly) {
   ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
   EXPECT_EQ(Entries(folder),
             (std::set<std::string>{"config.xml", liveRun, deadKeep, "unrelated.tmp-1-0"}));
-  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(path, path + ".bad", kept).Ok());
   EXPECT_EQ(Entries(folder),
             (std::set<std::string>{"config.xml", "config.xml.bad", liveRun, "unrelated.tmp-1-0"}));
 }
 
-TEST_F(AtomicFile, KeepCopyReplacesAnOlderCopyAndLeavesTheFile) {
+TEST_F(AtomicFile, KeepCopyNeverReplacesAnOlderCopyAndLeavesTheFile) {
   WriteWhole(path, oldBytes);
   WriteWhole(path + ".bad", "older copy");
-  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
-  EXPECT_EQ(ReadWhole(path + ".bad"), oldBytes);
+  WriteWhole(path + ".bad.1", "oldest copy");
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(path, path + ".bad", kept).Ok());
+  EXPECT_EQ(kept, path + ".bad.2");
+  EXPECT_EQ(ReadWhole(path + ".bad"), "older copy");
+  EXPECT_EQ(ReadWhole(path + ".bad.1"), "oldest copy");
+  EXPECT_EQ(ReadWhole(kept), oldBytes);
   EXPECT_EQ(ReadWhole(path), oldBytes);
-  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad"}));
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad", "config.xml.bad.1",
+                                                    "config.xml.bad.2"}));
 }
 
 // Where hard links are refused (some file systems, protected links) the copy
@@ -208,7 +222,9 @@ TEST_F(AtomicFile, KeepCopyFallsBackToCopyingTheBytes) {
   ScriptedCalls calls;
   calls.Script(Call::Link, {{EPERM}});
   ScopedSystemCalls scoped(calls);
-  ASSERT_TRUE(KeepCopy(path, path + ".bad").Ok());
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(path, path + ".bad", kept).Ok());
+  EXPECT_EQ(kept, path + ".bad");
   EXPECT_EQ(ReadWhole(path + ".bad"), oldBytes);
   EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad"}));
 }
@@ -219,7 +235,8 @@ TEST_F(AtomicFile, KeepCopyReportsWhenNeitherLinkNorCopyWorks) {
   calls.Script(Call::Link, {{EPERM}});
   calls.Script(Call::Open, {{ENOSPC}});
   ScopedSystemCalls scoped(calls);
-  EXPECT_EQ(KeepCopy(path, path + ".bad").error, std::strerror(ENOSPC));
+  std::string kept;
+  EXPECT_EQ(KeepCopy(path, path + ".bad", kept).error, ENOSPC);
   EXPECT_EQ(ReadWhole(path), oldBytes);
   EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
 }

@@ -1,25 +1,24 @@
+// Running a converter: how a start fails, how the program ended, and the
+// executable search, with the system calls scripted or real.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "platform/posix/SystemCalls.h"
 #include "process/CommandRunner.h"
+#include "test_files.h"
 
 namespace {
 
-struct Box {
-  std::string text;
-  std::string caption;
-};
-
-// Answers the runner's system calls from a script: the result of the start,
-// then one result per wait.
-class ScriptedCalls : public ProcessCalls {
+// Real calls, except that the start and the waits answer from a script.
+class ScriptedCalls : public SystemCalls {
  public:
   struct Wait {
     pid_t result;
@@ -29,16 +28,21 @@ class ScriptedCalls : public ProcessCalls {
 
   int spawnError = 0;
   std::vector<Wait> waits;
+  std::vector<std::string> spawnedPaths;
   std::vector<std::vector<std::string>> spawned;
   std::size_t waitCalls = 0;
 
-  int Spawn(const std::vector<std::string>& arguments, pid_t& pid) override {
-    spawned.push_back(arguments);
+  int Spawn(const char* path, char* const* argv, pid_t& pid) override {
+    spawnedPaths.emplace_back(path);
+    spawned.emplace_back();
+    for (char* const* argument = argv; *argument != nullptr; ++argument) {
+      spawned.back().emplace_back(*argument);
+    }
     pid = 4242;
     return spawnError;
   }
 
-  pid_t WaitPid(pid_t pid, int* status) override {
+  pid_t WaitPid(pid_t pid, int* status, int /*options*/) override {
     EXPECT_EQ(pid, 4242);
     const Wait& wait = waits.at(waitCalls++);
     *status = wait.status;
@@ -47,76 +51,142 @@ class ScriptedCalls : public ProcessCalls {
   }
 };
 
-CommandLine Converter() { return std::move(CommandLine("rst2pdf").Word("-o").Quoted("my \"notes\".rst.pdf")); }
+CommandLine Converter() { return std::move(CommandLine("sh").Word("-o").Quoted("my \"notes\".rst.pdf")); }
 
-TEST(RunCommand, FailedStartShowsTheCommandLineAndCarriesOn) {
-  std::vector<Box> boxes;
-  const ScopedMessageBoxPresenter presenter(
-      [&boxes](const std::string& text, const std::string& caption) { boxes.push_back({text, caption}); });
+TEST(RunCommand, FailedStartIsReportedWithItsErrorNumber) {
   ScriptedCalls calls;
-  calls.spawnError = ENOENT;
+  calls.spawnError = EACCES;
+  const ScopedSystemCalls scoped(calls);
 
-  const RunOutcome outcome = RunCommand(Converter(), calls);
+  const ProgramEnd end = RunCommand(Converter());
 
-  EXPECT_FALSE(outcome.started);
-  EXPECT_FALSE(outcome.Succeeded());
+  EXPECT_FALSE(end.Started());
+  EXPECT_EQ(end.startError, EACCES);
+  EXPECT_FALSE(end.Succeeded());
   EXPECT_EQ(calls.waitCalls, 0u);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "CreateProcess failed.\nCmdline: rst2pdf -o \"my \\\"notes\\\".rst.pdf\"");
-  EXPECT_EQ(boxes[0].caption, "Failed to execute command");
 }
 
-TEST(RunCommand, HandsTheArgumentVectorToTheStart) {
+TEST(RunCommand, HandsTheArgumentVectorToTheStartByFullPath) {
   ScriptedCalls calls;
   calls.waits = {{4242, 0, 0}};
-  RunCommand(Converter(), calls);
+  const ScopedSystemCalls scoped(calls);
+  RunCommand(Converter());
   ASSERT_EQ(calls.spawned.size(), 1u);
-  EXPECT_EQ(calls.spawned[0], (std::vector<std::string>{"rst2pdf", "-o", "my \"notes\".rst.pdf"}));
+  EXPECT_EQ(calls.spawned[0], (std::vector<std::string>{"sh", "-o", "my \"notes\".rst.pdf"}));
+  ASSERT_EQ(calls.spawnedPaths.size(), 1u);
+  EXPECT_EQ(calls.spawnedPaths[0].front(), '/');
 }
 
 struct WaitCase {
   const char* name;
   std::vector<ScriptedCalls::Wait> waits;
-  int exitStatus;
-  bool succeeded;
+  bool signalled;
+  int code;
 };
 
 TEST(RunCommand, WaitsForTheEndAndReportsHowItEnded) {
   const int exitedZero = 0;
   const int exitedThree = 3 << 8;  // the wait status of exit(3)
   const std::vector<WaitCase> cases = {
-      {"exit 0", {{4242, 0, exitedZero}}, 0, true},
-      {"exit 3", {{4242, 0, exitedThree}}, 3, false},
-      {"interrupted waits are retried", {{-1, EINTR, 0}, {-1, EINTR, 0}, {4242, 0, exitedZero}}, 0, true},
-      {"killed by a signal", {{4242, 0, SIGKILL}}, 128 + SIGKILL, false},
-      {"wait fails for good", {{-1, ECHILD, 0}}, 1, false},
+      {"exit 0", {{4242, 0, exitedZero}}, false, 0},
+      {"exit 3", {{4242, 0, exitedThree}}, false, 3},
+      {"interrupted waits are retried", {{-1, EINTR, 0}, {-1, EINTR, 0}, {4242, 0, exitedZero}}, false, 0},
+      {"killed by a signal", {{4242, 0, SIGKILL}}, true, SIGKILL},
+      {"wait fails for good", {{-1, ECHILD, 0}}, false, 1},
   };
   for (const WaitCase& c : cases) {
-    std::vector<Box> boxes;
-    const ScopedMessageBoxPresenter presenter(
-        [&boxes](const std::string& text, const std::string& caption) { boxes.push_back({text, caption}); });
+    SCOPED_TRACE(c.name);
     ScriptedCalls calls;
     calls.waits = c.waits;
+    const ScopedSystemCalls scoped(calls);
 
-    const RunOutcome outcome = RunCommand(Converter(), calls);
+    const ProgramEnd end = RunCommand(Converter());
 
-    EXPECT_TRUE(outcome.started) << c.name;
-    EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.name;
-    EXPECT_EQ(outcome.Succeeded(), c.succeeded) << c.name;
-    EXPECT_EQ(calls.waitCalls, c.waits.size()) << c.name;
-    EXPECT_TRUE(boxes.empty()) << c.name;
+    EXPECT_TRUE(end.Started());
+    EXPECT_EQ(end.signalled, c.signalled);
+    EXPECT_EQ(end.code, c.code);
+    EXPECT_EQ(end.Succeeded(), !c.signalled && c.code == 0);
+    EXPECT_EQ(calls.waitCalls, c.waits.size());
   }
 }
 
-// The real calls: a program on PATH gets exactly its arguments, and one that
-// is not there cannot be started.
-TEST(RunCommand, RealProgramsRunAndMissingOnesAreReported) {
-  ScopedMessageBoxPresenter presenter([](const std::string&, const std::string&) {});
+// Sets PATH for one scope.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const char* value) {
+    const char* const old = std::getenv("PATH");
+    hadOld = old != nullptr;
+    previous = hadOld ? old : "";
+    if (value == nullptr) {
+      unsetenv("PATH");
+    } else {
+      setenv("PATH", value, 1);
+    }
+  }
+  ~ScopedPath() {
+    if (hadOld) {
+      setenv("PATH", previous.c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  bool hadOld = false;
+  std::string previous;
+};
+
+// The program is looked up only in absolute folders of PATH: an empty entry
+// or a relative one would run a program of that name from the current folder.
+TEST(RunCommand, ExecutableSearchUsesAbsoluteFoldersOnly) {
+  ScratchFolder scratch("quorel-search");
+  const std::string bin = scratch.Path() + "/bin";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  WriteWhole(bin + "/quorel-probe", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(chmod((bin + "/quorel-probe").c_str(), 0755), 0);
+  WriteWhole(bin + "/quorel-not-executable", "#!/bin/sh\nexit 0\n");
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(bin);
+  struct Case {
+    const char* path;
+    const char* program;
+    int startError;
+  };
+  const std::string absolute = bin;
+  const std::vector<Case> cases = {
+      {absolute.c_str(), "quorel-probe", 0},
+      {"", "quorel-probe", ENOENT},
+      {":", "quorel-probe", ENOENT},
+      {"/nonexistent:", "quorel-probe", ENOENT},
+      {".", "quorel-probe", ENOENT},
+      {"bin", "quorel-probe", ENOENT},
+      {absolute.c_str(), "quorel-not-executable", EACCES},
+      {nullptr, "sh", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("PATH=") + (c.path != nullptr ? c.path : "(unset)") + " " + c.program);
+    const ScopedPath path(c.path);
+    const ProgramEnd end = RunCommand(CommandLine(c.program));
+    EXPECT_EQ(end.startError, c.startError);
+  }
+  std::filesystem::current_path(cwd);
+}
+
+// The real calls: a program gets exactly its arguments, and its exit status
+// and signal are told apart.
+TEST(RunCommand, RealProgramsRunWithTheirArgumentsByteForByte) {
   EXPECT_TRUE(RunCommand(CommandLine("sh").Word("-c").Quoted("test \"$1\" = 'a \"b\" $x'").Quoted("sh").Quoted(
                              "a \"b\" $x"))
                   .Succeeded());
-  EXPECT_EQ(RunCommand(CommandLine("sh").Word("-c").Word("exit 7")).exitStatus, 7);
-  EXPECT_FALSE(RunCommand(CommandLine("quorel-no-such-program-here")).started);
+  const ProgramEnd exited = RunCommand(CommandLine("sh").Word("-c").Word("exit 7"));
+  EXPECT_FALSE(exited.signalled);
+  EXPECT_EQ(exited.code, 7);
+  const ProgramEnd killed = RunCommand(CommandLine("sh").Word("-c").Word("kill -TERM $$"));
+  EXPECT_TRUE(killed.signalled);
+  EXPECT_EQ(killed.code, SIGTERM);
+  EXPECT_EQ(RunCommand(CommandLine("quorel-no-such-program-here")).startError, ENOENT);
 }
 
 }  // namespace

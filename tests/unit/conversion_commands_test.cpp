@@ -65,14 +65,45 @@ TEST(ConversionCommands, TextAndArgumentsForEachDocument) {
        {"rst2html", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet", "E/styles/html/html4css1.css",
         "--template", "E/styles/html/template.txt", "./-x.rst", "./-x.rst.html"}},
   };
+  const OutputFormat& pdfFormat = kOutputFormats[0];
+  const OutputFormat& htmlFormat = kOutputFormats[1];
   for (const CommandCase& c : cases) {
-    const CommandLine pdf = PdfCommand(c.rstFile, c.recordedStyle, c.exeDir);
+    const CommandLine pdf = ConversionCommand(pdfFormat, c.rstFile, c.recordedStyle, c.exeDir);
     EXPECT_EQ(pdf.Text(), c.pdfText) << c.name;
     EXPECT_EQ(pdf.Arguments(), c.pdfArguments) << c.name;
-    const CommandLine html = HtmlCommand(c.rstFile, c.recordedStyle, c.exeDir);
+    const CommandLine html = ConversionCommand(htmlFormat, c.rstFile, c.recordedStyle, c.exeDir);
     EXPECT_EQ(html.Text(), c.htmlText) << c.name;
     EXPECT_EQ(html.Arguments(), c.htmlArguments) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The formats' own facts, which the command line, the conversions and the
+// window all take from the table.
+TEST(OutputFormats, TableOrderAndDefaults) {
+  ASSERT_EQ(kOutputFormats.size(), 2u);
+  EXPECT_STREQ(kOutputFormats[0].switchName, "pdf");
+  EXPECT_STREQ(kOutputFormats[0].conversionDefault, "default.json");
+  EXPECT_STREQ(kOutputFormats[0].windowDefault, "native.json");
+  EXPECT_STREQ(kOutputFormats[0].pageTitle, "PDF Conversion Options");
+  EXPECT_STREQ(kOutputFormats[1].switchName, "html");
+  EXPECT_STREQ(kOutputFormats[1].conversionDefault, "html4css1.css");
+  EXPECT_STREQ(kOutputFormats[1].windowDefault, "html4css1.css");
+  EXPECT_STREQ(kOutputFormats[1].pageTitle, "HTML Conversion Options");
+  EXPECT_EQ(StyleOrDefault("", "d.json"), "d.json");
+  EXPECT_EQ(StyleOrDefault("x.json", "d.json"), "x.json");
+}
+
+// An output path of its own (a preview) changes only the output argument.
+TEST(ConversionCommands, OwnOutputPathChangesOnlyTheOutput) {
+  const CommandLine pdf = ConversionCommand(kOutputFormats[0], "D", "", "E", "/tmp/p/x.pdf");
+  EXPECT_EQ(pdf.Arguments(), (Arguments{"rst2pdf", "-o", "/tmp/p/x.pdf", "-s", "E/styles/pdf/default.json", "D"}));
+  const CommandLine html = ConversionCommand(kOutputFormats[1], "D", "a.css", "E", "/tmp/p/x.html");
+  EXPECT_EQ(html.Arguments().back(), "/tmp/p/x.html");
+  EXPECT_EQ(html.Arguments()[7], "E/styles/html/a.css");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Loading config.xml: which entries and variables a settings file gives the
-// store, and which boxes the user sees on the way.
+// store, and what it reports on the way.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,26 +9,27 @@
 #include <vector>
 
 #include "config/FileConfigStore.h"
-#include "platform/MessageBox.h"
+#include "settings_said.h"
 
 namespace {
 
-struct Box {
-  std::string text;
-  std::string caption;
-  bool operator==(const Box& other) const { return text == other.text && caption == other.caption; }
+using Kind = SettingsProblem::Kind;
+
+struct Problem {
+  Kind kind;
+  int count;
+  bool operator==(const Problem& other) const { return kind == other.kind && count == other.count; }
 };
 
-[[maybe_unused]] void PrintTo(const Box& box, std::ostream* out) { *out << '"' << box.caption << ": " << box.text << '"'; }
+[[maybe_unused]] void PrintTo(const Problem& problem, std::ostream* out) {
+  *out << static_cast<int>(problem.kind) << " x" << problem.count;
+}
 
 struct LoadCase {
   const char* fixture;
   FileVariables expected;
-  std::vector<Box> boxes;
+  std::vector<Problem> problems;
 };
-
-const Box kEmptyVarName{"empty var name", "error"};
-const Box kNoFileName{"no file name, not saving vars", "error"};
 
 const std::vector<LoadCase>& LoadCases() {
   static const std::vector<LoadCase> cases = {
@@ -39,13 +40,13 @@ const std::vector<LoadCase>& LoadCases() {
        {}},
       {"later_filename_replaces.xml", {{"second.rst", {{"pdf.style", "p.json"}}}}, {}},
       {"var_without_value.xml", {{"a.rst", {{"pdf.style", ""}, {"html.style", ""}}}}, {}},
-      {"var_without_name.xml", {{"a.rst", {{"pdf.style", "kept.json"}}}}, {kEmptyVarName, kEmptyVarName}},
-      {"file_config_without_filename.xml", {{"kept.rst", {{"pdf.style", "kept.json"}}}}, {kNoFileName, kNoFileName}},
-      {"wrong_root.xml", {}, {}},
+      {"var_without_name.xml", {{"a.rst", {{"pdf.style", "kept.json"}}}}, {{Kind::VarWithoutName, 2}}},
+      {"file_config_without_filename.xml", {{"kept.rst", {{"pdf.style", "kept.json"}}}}, {{Kind::EntryWithoutPath, 2}}},
+      {"wrong_root.xml", {}, {{Kind::NotSettings, 0}}},
       {"names_are_case_sensitive.xml",
        {{"a.rst", {{"html.style", ""}, {"PDF.style", "upper.json"}}},
         {"A.rst", {{"pdf.style", "other document.json"}}}},
-       {kEmptyVarName}},
+       {{Kind::VarWithoutName, 1}}},
       {"comments_whitespace_unknown.xml", {{"a.rst", {{"pdf.style", "spaced.json"}}}}, {}},
       {"cdata_and_escapes.xml",
        {{"a & b <c>.rst", {{"pdf.style", "<&>\"'.json"}}},
@@ -55,9 +56,9 @@ const std::vector<LoadCase>& LoadCases() {
       // What Save writes for such paths must read back as the same path.
       {"whitespace_paths.xml", {{"   ", {}}, {" lead and trail.rst ", {}}, {"\nnew\tline.rst\n", {}}}, {}},
       {"entry_without_vars.xml", {{"bare.rst", {}}}, {}},
-      // A file that is not usable leaves the store empty; the toolkit reports the parse error itself.
-      {"unparseable.xml", {}, {}},
-      {"empty.xml", {}, {}},
+      // A file that is not usable leaves the store empty, and is reported.
+      {"unparseable.xml", {}, {{Kind::Malformed, 0}}},
+      {"empty.xml", {}, {{Kind::Malformed, 0}}},
       {"no such file.xml", {}, {}},
       // A folder where the file should be.
       {".", {}, {}},
@@ -71,14 +72,14 @@ class SettingsLoad : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(SettingsLoad, GivesTheStoreItsEntries) {
   const LoadCase& loadCase = GetParam();
-  std::vector<Box> boxes;
-  const ScopedMessageBoxPresenter presenter(
-      [&boxes](const std::string& text, const std::string& caption) { boxes.push_back({text, caption}); });
-
   const FileConfigStore store(std::string(QUOREL_FIXTURES) + "/settings/" + loadCase.fixture);
 
   EXPECT_EQ(store.Variables(), loadCase.expected);
-  EXPECT_EQ(boxes, loadCase.boxes);
+  std::vector<Problem> problems;
+  for (const SettingsProblem& problem : store.LoadProblems()) {
+    problems.push_back({problem.kind, problem.count});
+  }
+  EXPECT_EQ(problems, loadCase.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SettingsLoad, testing::ValuesIn(LoadCases()),

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/FileConfigStore.h"
-#include "platform/MessageBox.h"
+#include "settings_said.h"
 #include "test_files.h"
 
 namespace {
@@ -41,9 +41,6 @@ class SettingsSave : public testing::Test {
   ScratchFolder scratch{"quorel-settings"};
   const std::string folder = scratch.Path();
   const std::string configPath = folder + "/config.xml";
-  std::vector<std::string> boxes;
-  ScopedMessageBoxPresenter presenter{
-      [this](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); }};
 };
 
 TEST_F(SettingsSave, WritesTheGoldenBytes) {
@@ -51,19 +48,18 @@ TEST_F(SettingsSave, WritesTheGoldenBytes) {
   std::filesystem::copy_file(Fixture("entry_without_vars.xml"), configPath);
   FileConfigStore store(configPath);
   // Recorded out of order: the file is ordered by path, then by name.
-  store.SetVar("line\nbreak\ttab\rcr.rst", "pdf.style", "v\nw\tx\ry.json");
-  store.SetVar("caf\xC3\xA9/\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.rst", "html.style", "\xC3\xB1" "and\xC3\xBA.css");
-  store.SetVar("a & b <c> \"d\" 'e'.rst", "pdf.style", "x & y <z> \"q\" 'a'.json");
-  store.SetVar("a & b <c> \"d\" 'e'.rst", "html.style", "h.css");
-  store.SetVar(" spaced.rst ", "pdf.style", " padded ");
-  store.SetVar("   ", "pdf.style", "s.json");
-  store.SetVar("\nnewline.rst\n", "pdf.style", "n.json");
+  Set(store, "line\nbreak\ttab\rcr.rst", "pdf.style", "v\nw\tx\ry.json");
+  Set(store, "caf\xC3\xA9/\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.rst", "html.style", "\xC3\xB1" "and\xC3\xBA.css");
+  Set(store, "a & b <c> \"d\" 'e'.rst", "pdf.style", "x & y <z> \"q\" 'a'.json");
+  Set(store, "a & b <c> \"d\" 'e'.rst", "html.style", "h.css");
+  Set(store, " spaced.rst ", "pdf.style", " padded ");
+  Set(store, "   ", "pdf.style", "s.json");
+  Set(store, "\nnewline.rst\n", "pdf.style", "n.json");
   ASSERT_EQ(store.Variables(), kGoldenVariables);
 
-  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(store.Save().empty());
 
   EXPECT_EQ(ReadBytes(configPath), ReadBytes(Fixture("golden_save.xml")));
-  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SettingsSave, LoadThenSaveIsByteIdentical) {
@@ -72,7 +68,7 @@ TEST_F(SettingsSave, LoadThenSaveIsByteIdentical) {
   FileConfigStore store(configPath);
   EXPECT_EQ(store.Variables(), kGoldenVariables);
 
-  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(store.Save().empty());
 
   EXPECT_EQ(ReadBytes(configPath), golden);
   EXPECT_EQ(FileConfigStore(configPath).Variables(), kGoldenVariables);
@@ -80,15 +76,15 @@ TEST_F(SettingsSave, LoadThenSaveIsByteIdentical) {
 
 TEST_F(SettingsSave, EmptyStoreIsAnEmptyRootElement) {
   FileConfigStore store(configPath);
-  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(store.Save().empty());
   EXPECT_EQ(ReadBytes(configPath), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quorel/>\n");
 }
 
 TEST_F(SettingsSave, EntriesLoadedAndNotTouchedAreWrittenAgain) {
   std::filesystem::copy_file(Fixture("later_entries_replace.xml"), configPath);
   FileConfigStore store(configPath);
-  store.SetVar("c.rst", "html.style", "c.css");
-  EXPECT_TRUE(store.Save());
+  Set(store, "c.rst", "html.style", "c.css");
+  EXPECT_TRUE(store.Save().empty());
   EXPECT_EQ(ReadBytes(configPath),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             "<quorel>\n"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "config/FileConfigStore.h"
 #include "ui/StyleCatalogue.h"
 #include "test_files.h"
 
@@ -121,17 +120,6 @@ TEST(ListStyles, UnreadableFolderGivesEmptyList) {
   exeDir.AddFile("styles/pdf/locked.json");
   fs::permissions(fs::path(exeDir.path) / "styles/pdf", fs::perms::none);
   EXPECT_TRUE(ListStyles("pdf", "json", exeDir.path).empty());
-}
-
-TEST(CurrentStyle, RecordedValueOrFallback) {
-  const Installation exeDir;
-  FileConfigStore store(exeDir.path + "/config.xml");
-  store.SetVar("doc.rst", "pdf.style", "Fancy.json");
-  store.SetVar("doc.rst", "html.style", "");
-
-  EXPECT_EQ(CurrentStyle(&store, "doc.rst", "pdf.style", "native.json"), "Fancy.json");
-  EXPECT_EQ(CurrentStyle(&store, "doc.rst", "html.style", "html4css1.css"), "html4css1.css");
-  EXPECT_EQ(CurrentStyle(&store, "other.rst", "pdf.style", "native.json"), "native.json");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// How the user is told: each line on stderr with the prefix, then the box.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/Messages.h"
+#include "app/Presenter.h"
+#include "recorded_boxes.h"
+
+namespace {
+
+TEST(Presenter, EveryLineOnStderrCarriesThePrefixAndTheBoxGetsTheText) {
+  const BoxRecorder boxes;
+  testing::internal::CaptureStderr();
+  Present({"Failed to execute command", "CreateProcess failed.\nCmdline: rst2pdf \"a b.rst\""});
+  Present({"error", "bad rst file"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quorel: Failed to execute command: CreateProcess failed.\n"
+            "quorel: Failed to execute command: Cmdline: rst2pdf \"a b.rst\"\n"
+            "quorel: error: bad rst file\n");
+  EXPECT_EQ(boxes.Lines(), (std::vector<std::string>{
+                               "Failed to execute command: CreateProcess failed.\nCmdline: rst2pdf \"a b.rst\"",
+                               "error: bad rst file"}));
+}
+
+TEST(Presenter, BytesReachStderrUnchanged) {
+  testing::internal::CaptureStderr();
+  WriteToStderr({"error", "caf\xE9 \xC3\xA9"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorel: error: caf\xE9 \xC3\xA9\n");
+}
+
+SettingsProblem Problem(SettingsProblem::Kind kind) {
+  SettingsProblem problem;
+  problem.kind = kind;
+  problem.path = "/q/config.xml";
+  return problem;
+}
+
+TEST(Messages, SettingsProblemsInTheirWords) {
+  using Kind = SettingsProblem::Kind;
+  SettingsProblem manyVars = Problem(Kind::VarWithoutName);
+  manyVars.count = 1000;
+  SettingsProblem oneEntry = Problem(Kind::EntryWithoutPath);
+  oneEntry.count = 1;
+  SettingsProblem malformed = Problem(Kind::Malformed);
+  malformed.detail = "mismatched tag";
+  malformed.line = 7;
+  SettingsProblem unreadable = Problem(Kind::Unreadable);
+  unreadable.error = EACCES;
+  SettingsProblem notOurs = Problem(Kind::NotSettings);
+  notOurs.detail = "html";
+  SettingsProblem kept = Problem(Kind::KeptUnusable);
+  kept.keptPath = "/q/config.xml.bad.1";
+  SettingsProblem writeFailed = Problem(Kind::WriteFailed);
+  writeFailed.error = ENOSPC;
+  SettingsProblem tooLong = Problem(Kind::Unstorable);
+  tooLong.document = std::string(1000, 'a');
+  tooLong.detail = "too long";
+  const std::string tail =
+      " Documents get the default styles; Save keeps the file as /q/config.xml.bad before writing a new one.";
+  const struct {
+    SettingsProblem problem;
+    std::string text;
+    bool failure;
+  } cases[] = {
+      {Problem(Kind::EmptyDocumentPath), "bad rst file", true},
+      {manyVars, "empty var name (1000 times, in /q/config.xml)", false},
+      {oneEntry, "no file name, not saving vars (in /q/config.xml)", false},
+      {malformed, "XML parsing error: 'mismatched tag' at line 7 of /q/config.xml." + tail, false},
+      {unreadable, "The settings file /q/config.xml could not be read: Permission denied." + tail, false},
+      {notOurs,
+       "The settings file /q/config.xml is not a Quorel settings file: its root element is <html>, not <quorel>." +
+           tail,
+       false},
+      {kept,
+       "The settings file /q/config.xml could not be read; it was kept as /q/config.xml.bad.1 and replaced with "
+       "the current settings.",
+       false},
+      {writeFailed, "Could not save the settings to /q/config.xml: No space left on device", true},
+      {tooLong,
+       "The settings for \"" + std::string(150, 'a') + "\xE2\x80\xA6" + std::string(150, 'a') +
+           "\" cannot be recorded in /q/config.xml: the document path or a style name is longer than a settings "
+           "file can hold.",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const UserMessage message = MessageFor(c.problem);
+    EXPECT_EQ(message.caption, "error");
+    EXPECT_EQ(message.text, c.text);
+    EXPECT_EQ(IsFailure(c.problem), c.failure);
+  }
+}
+
+TEST(Messages, ConverterFailuresNameConverterDocumentAndEnd) {
+  const CommandLine command = std::move(CommandLine("rst2pdf").Word("-o").Quoted("a b.rst.pdf"));
+  const UserMessage start = StartFailedMessage(command, ENOENT);
+  EXPECT_EQ(start.caption, "Failed to execute command");
+  EXPECT_EQ(start.text, "CreateProcess failed.\nCmdline: rst2pdf -o \"a b.rst.pdf\"\nNo such file or directory");
+
+  ProgramEnd exited;
+  exited.code = 1;
+  EXPECT_EQ(ConversionFailedMessage(kOutputFormats[0], "/d/a b.rst", exited).text,
+            "rst2pdf exited with status 1 while converting /d/a b.rst to /d/a b.rst.pdf.");
+  ProgramEnd killed;
+  killed.signalled = true;
+  killed.code = SIGKILL;
+  const UserMessage killedMessage = ConversionFailedMessage(kOutputFormats[1], "x.rst", killed);
+  EXPECT_EQ(killedMessage.caption, "Conversion failed");
+  EXPECT_EQ(killedMessage.text, "rst2html was ended by signal 9 (Killed) while converting x.rst to x.rst.html.");
+}
+
+TEST(Messages, PathsAreShownReadably) {
+  EXPECT_EQ(Printable("caf\xE9\n.rst"), "caf\\xE9\\x0A.rst");
+  EXPECT_EQ(Printable("caf\xC3\xA9.rst"), "caf\xC3\xA9.rst");
+}
+
+}  // namespace
