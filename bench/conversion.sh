@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A private installation, so that no config.xml of another run changes the styles.
 mkdir -p "$work/install" "$work/docs" "$work/stand-ins"
-cp "$build/stage/quorel" "$work/install/"
+cp "$build/stage/quorel" "$build/stage/quorel-window.so" "$work/install/"
 cp -r "$root/styles" "$work/install/"
 cp "$root/samples/sample.rst" "$work/docs/"
 quorel=$work/install/quorel
@@ -78,9 +78,10 @@ echo "Median of $runs runs; $(nproc) cores, load average $(cut -d" " -f1-3 /proc
 echo "(a) sample document to PDF and HTML"
 printf '    converters directly:   %6d ms\n' "$direct"
 printf '    quorel --pdf --html:   %6d ms\n' "$tool"
-awk -v t="$tool" -v d="$direct" 'BEGIN {printf "    ratio quorel/direct:   %6.3f   (goal: at most 1.10)\n", t / d}'
+awk -v t="$tool" -v d="$direct" 'BEGIN {printf "    ratio quorel/direct:   %6.3f   (goal: at most 1.03)\n", t / d}'
 echo "(b) quorel's own cost, stand-in converters that exit at once"
-printf '    wall time:             %6d ms   (goal: under 60 ms)\n' "$own"
+printf '    wall time:             %6d ms\n' "$own"
 printf '    of which stand-ins:    %6d ms   (the two run alone)\n' "$alone"
+printf '    own cost:              %6d ms   (goal: at most 15 ms)\n' "$((own - alone))"
 printf '    CPU time (user+sys):   %6d ms   (10 ms resolution)\n' "$cpu"
-awk -v k="$rss_kib" 'BEGIN {printf "    peak memory:           %6.1f MiB (goal: under 30 MiB)\n", k / 1024}'
+awk -v k="$rss_kib" 'BEGIN {printf "    peak memory:           %6.1f MiB (goal: at most 15 MiB)\n", k / 1024}'

@@ -25,7 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 make_installation() {
   local folder=$1 count=$2
   mkdir -p "$folder"
-  cp "$build/stage/quorel" "$folder/quorel"
+  cp "$build/stage/quorel" "$build/stage/quorel-window.so" "$folder/"
   cp -r "$build/stage/styles" "$folder/styles"
   local shipped pdf html
   shipped=$(find "$folder/styles" -name '*.json' -o -name '*.css' | wc -l)

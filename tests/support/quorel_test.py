@@ -25,6 +25,42 @@ def fresh_installation(folder: str) -> str:
     return os.path.join(folder, "quorel")
 
 
+def _as_bytes(value) -> bytes:
+    return value if isinstance(value, bytes) else str(value).encode("utf-8")
+
+
+def _xml_text(value: bytes, attribute: bool = False) -> bytes:
+    value = value.replace(b"&", b"&amp;").replace(b"<", b"&lt;").replace(b">", b"&gt;")
+    if attribute:
+        # Attribute values would otherwise have their line breaks turned into spaces.
+        value = value.replace(b'"', b"&quot;").replace(b"\n", b"&#10;").replace(b"\t", b"&#9;")
+    return value.replace(b"\r", b"&#13;")
+
+
+def settings_bytes(entries: dict) -> bytes:
+    """config.xml as Save writes it, recording per document path its
+    variables ({path: {name: value}}; str or bytes)."""
+    documents = sorted((_as_bytes(path), {_as_bytes(k): _as_bytes(v) for k, v in variables.items()})
+                       for path, variables in entries.items())
+    if not documents:
+        return b'<?xml version="1.0" encoding="utf-8"?>\n<quorel/>\n'
+    out = [b'<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n']
+    for document, variables in documents:
+        out.append(b"  <file-config>\n    <filename>" + _xml_text(document) + b"</filename>\n")
+        for name in sorted(variables):
+            out.append(b'    <var name="' + _xml_text(name, True) + b'" value="' + _xml_text(variables[name], True)
+                       + b'"/>\n')
+        out.append(b"  </file-config>\n")
+    out.append(b"</quorel>\n")
+    return b"".join(out)
+
+
+def write_settings(path: str, entries: dict) -> None:
+    """Writes config.xml at `path` as settings_bytes(entries)."""
+    with open(path, "wb") as config:
+        config.write(settings_bytes(entries))
+
+
 def write_stand_in(folder: str, name: str, body: str = "") -> str:
     """A stand-in converter called `name` in `folder` that appends its argv,
     one argument per line and NUL-terminated, to $folder/calls.log, then runs

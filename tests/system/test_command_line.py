@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import sys
 
-from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls
+from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls, write_settings
 
 USAGE = (b"Usage: quorel [--html] [--pdf] [--config] ReST Source File...\n"
          b"  --html  \tConvert ReST file to HTML\n"
@@ -80,10 +80,7 @@ class CommandLineTest(QuorelTestCase):
                     self.assertNotIn(b"b.rst", b"\0".join(call))
 
     def test_a_symlink_to_the_executable_uses_the_installation_folder(self):
-        with open(self.config_path, "w") as settings:
-            settings.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n  <file-config>\n'
-                           '    <filename>a.rst</filename>\n    <var name="pdf.style" value="chosen.json"/>\n'
-                           '  </file-config>\n</quorel>\n')
+        write_settings(self.config_path, {"a.rst": {"pdf.style": "chosen.json"}})
         elsewhere = os.path.join(self.scratch, "elsewhere")
         os.makedirs(elsewhere)
         link = os.path.join(elsewhere, "quorel")

@@ -1,28 +1,7 @@
 """Conversion mode with stand-in converters that record the arguments they get."""
 import os
 
-from quorel_test import QuorelTestCase, clear_calls, headless_env, read_calls, write_stand_in
-
-
-def xml_text(value: bytes, attribute: bool = False) -> bytes:
-    value = value.replace(b"&", b"&amp;").replace(b"<", b"&lt;").replace(b">", b"&gt;")
-    if attribute:
-        # Attribute values would otherwise have their line breaks turned into spaces.
-        value = value.replace(b'"', b"&quot;").replace(b"\n", b"&#10;").replace(b"\t", b"&#9;")
-    return value
-
-
-def write_config(path: str, entries: dict) -> None:
-    """config.xml recording, per document path (bytes), its variables."""
-    out = [b'<?xml version="1.0" encoding="UTF-8"?>\n<quorel>\n']
-    for document, variables in entries.items():
-        out.append(b"  <file-config>\n    <filename>" + xml_text(document) + b"</filename>\n")
-        for name, value in variables.items():
-            out.append(b'    <var name="' + xml_text(name, True) + b'" value="' + xml_text(value, True) + b'"/>\n')
-        out.append(b"  </file-config>\n")
-    out.append(b"</quorel>\n")
-    with open(path, "wb") as config:
-        config.write(b"".join(out))
+from quorel_test import QuorelTestCase, clear_calls, headless_env, read_calls, write_settings, write_stand_in
 
 
 def can_record(value: bytes) -> bool:
@@ -114,7 +93,7 @@ class ConversionTest(QuorelTestCase):
                 entries = {other: {b"pdf.style": b"compact.json", b"html.style": b"dark.css"}}
                 if variables is not None:
                     entries[document] = variables
-                write_config(self.config_path, entries)
+                write_settings(self.config_path, entries)
                 self.forget_calls()
 
                 result = self.convert("--pdf", "--html", document)
@@ -144,11 +123,11 @@ class ConversionTest(QuorelTestCase):
             with self.subTest(name):
                 document = os.fsencode(self.docs) + b"/" + value
                 if can_record(value):
-                    write_config(self.config_path,
+                    write_settings(self.config_path,
                                  {document: {b"pdf.style": value + b".json", b"html.style": value + b".css"}})
                     pdf_style, html_style = value + b".json", value + b".css"
                 else:
-                    write_config(self.config_path, {})
+                    write_settings(self.config_path, {})
                     pdf_style, html_style = b"default.json", b"html4css1.css"
                 self.forget_calls()
 

@@ -7,17 +7,10 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from quorel_test import (QuorelTestCase, find_window, fresh_installation, headless_env, read_calls,
-                         write_stand_in, xdotool)
+                         settings_bytes, write_stand_in, xdotool)
 
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-OTHER_DOCUMENTS = (
-    b'<?xml version="1.0" encoding="utf-8"?>\n'
-    b"<quorel>\n"
-    b"  <file-config>\n"
-    b"    <filename>/kept/other.rst</filename>\n"
-    b'    <var name="pdf.style" value="kept.json"/>\n'
-    b"  </file-config>\n"
-    b"</quorel>\n")
+OTHER_DOCUMENTS = settings_bytes({"/kept/other.rst": {"pdf.style": "kept.json"}})
 
 
 def recorded(config_bytes: bytes) -> dict:
@@ -38,18 +31,19 @@ class WindowRun:
         self.boxes = set()
 
     def save(self, startup_boxes=()) -> "WindowRun":
-        """`startup_boxes`: captions of boxes the toolkit shows over the window
-        as it opens (its own report of a settings file it cannot parse)."""
+        """`startup_boxes`: captions of boxes shown before the window opens
+        (what loading the settings file met), answered in order."""
         try:
-            window = find_window("Quorel", timeout=60)
             for caption in startup_boxes:
-                box = find_window(caption, timeout=20)
+                box = find_window(caption, timeout=60)
                 xdotool("windowfocus", "--sync", box)
                 xdotool("key", "--window", box, "Return")
                 deadline = time.monotonic() + 10
                 while box in xdotool("search", "--onlyvisible", "--name", f"^{caption}$").stdout.split():
                     self.assertion(time.monotonic() < deadline, f"the box {caption!r} did not close")
                     time.sleep(0.1)
+                self.boxes.add(box)
+            window = find_window("Quorel", timeout=60)
             time.sleep(0.3)  # let the first layout settle before clicking
             geometry = dict(line.split("=", 1)
                             for line in xdotool("getwindowgeometry", "--shell", window).stdout.split())
@@ -114,18 +108,18 @@ class SaveFaultsTest(QuorelTestCase):
     def test_fault_table(self):
         path = self.config_path
         cases = [
-            # (name, prepare, runs as, boxes as the window opens, exit status,
-            #  told on stderr, check afterwards). Each message on stderr is also
-            # shown in a box; the toolkit reports a file it cannot parse in its
-            # own box as the window opens.
+            # (name, prepare, runs as, boxes before the window opens, exit
+            #  status, told on stderr, check afterwards). Each message on
+            # stderr is also shown in a box.
             ("config.xml is a folder",
              lambda: (os.mkdir(path), self.write_inside(path)),
              "root", [], 1, [f"quorel: error: Could not save the settings to {path}: Is a directory"],
              lambda: self.assertEqual(self.read(os.path.join(path, "inside")), b"kept")),
             ("config.xml cannot be parsed",
              lambda: self.write_config(b"<quorel><file-config><filename>half"),
-             "root", ["Quorel Error"], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad "
-                     "and replaced with the current settings."],
+             "root", ["error"], 0, [f"quorel: error: XML parsing error: 'no element found' at line 1 of {path}.",
+                                    f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad "
+                                    "and replaced with the current settings."],
              lambda: (self.assertEqual(self.read(path + ".bad"), b"<quorel><file-config><filename>half"),
                       self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
             ("folder not writable",
@@ -135,9 +129,12 @@ class SaveFaultsTest(QuorelTestCase):
             ("config.xml not readable",
              lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o000), os.chown(path, 65534, 65534),
                       os.chmod(self.install_dir, 0o777)),
-             "nobody", [], 0, [f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
+             "nobody", ["error"], 0, [f"quorel: error: The settings file {path} could not be read: Permission denied.",
+                                      f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
              lambda: (self.assertEqual(self.read(path + ".bad"), OTHER_DOCUMENTS),
-                      self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
+                      self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}),
+                      # The new file is the owner's to read and write.
+                      self.assertEqual(os.stat(path).st_mode & 0o777, 0o600))),
         ]
         for name, prepare, user, startup, status, told, check in cases:
             with self.subTest(name):
@@ -194,7 +191,7 @@ class SaveFaultsTest(QuorelTestCase):
     def test_empty_document_argument(self):
         self.write_config(OTHER_DOCUMENTS)
         run = WindowRun([self.quorel, "--config", ""]).save()
-        self.assertEqual(run.status, 0)
+        self.assertEqual(run.status, 1)
         self.assertEqual(run.stderr_text.count("quorel: error: bad rst file"), 2)
         self.assertEqual(recorded(self.read(self.config_path)), {b"/kept/other.rst": {"pdf.style": "kept.json"}})
 

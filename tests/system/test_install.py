@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from quorel_test import BUILD, SOURCE, headless_env, read_calls, write_stand_in
+from quorel_test import BUILD, SOURCE, headless_env, read_calls, settings_bytes, write_stand_in
 
 
 def files_under(folder: str) -> set:
@@ -92,10 +92,8 @@ class InstallTest(unittest.TestCase):
 
         # What the user made: settings from the window, a style of their own.
         config = os.path.join(self.prefix, "config.xml")
-        settings = ('<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n  <file-config>\n'
-                    '    <filename>/home/ann/notes.rst</filename>\n'
-                    '    <var name="pdf.style" value="mine.json"/>\n  </file-config>\n</quorel>\n')
-        with open(config, "w") as file:
+        settings = settings_bytes({"/home/ann/notes.rst": {"pdf.style": "mine.json"}})
+        with open(config, "wb") as file:
             file.write(settings)
         with open(os.path.join(self.prefix, "styles/pdf/mine.json"), "w") as file:
             file.write("{}\n")

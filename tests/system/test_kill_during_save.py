@@ -7,7 +7,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from quorel_test import BUILD, QuorelTestCase
+from quorel_test import BUILD, QuorelTestCase, settings_bytes
 
 PROBE = os.path.join(BUILD, "tests", "quorel_save_probe")
 DOCUMENTS = 20000
@@ -19,19 +19,11 @@ MIN_ITERATIONS = 8
 
 def store_bytes(documents: int) -> bytes:
     """A settings file as Save writes it, with `documents` entries."""
-    lines = ['<?xml version="1.0" encoding="utf-8"?>', "<quorel>"]
-    for number in range(documents):
-        lines += ["  <file-config>",
-                  f"    <filename>/home/user/documents/notes-{number:06d}.rst</filename>",
-                  f'    <var name="html.style" value="style-{number % 7}.css"/>',
-                  f'    <var name="pdf.style" value="style-{number % 5}.json"/>',
-                  "  </file-config>"]
-    lines += ["  <file-config>",
-              "    <filename>target.rst</filename>",
-              '    <var name="pdf.style" value="v0"/>',
-              "  </file-config>",
-              "</quorel>", ""]
-    return "\n".join(lines).encode()
+    entries = {f"/home/user/documents/notes-{number:06d}.rst": {"html.style": f"style-{number % 7}.css",
+                                                                 "pdf.style": f"style-{number % 5}.json"}
+               for number in range(documents)}
+    entries["target.rst"] = {"pdf.style": "v0"}
+    return settings_bytes(entries)
 
 
 def target_entry(value: str) -> bytes:
@@ -82,7 +74,7 @@ class KillDuringSaveTest(QuorelTestCase):
               f"one save of {DOCUMENTS} documents took {duration:.2f} s")
         # A completed save removes what the killed ones left behind.
         self.assertEqual(self.save("final").wait(timeout=60), 0)
-        self.assertEqual(sorted(os.listdir(self.install_dir)), ["config.xml", "quorel", "styles"])
+        self.assertEqual(sorted(os.listdir(self.install_dir)), [".config.xml.lock", "config.xml", "quorel", "quorel-window.so", "styles"])
         self.assertIn(target_entry("final"), self.read_config())
 
 

@@ -2,20 +2,13 @@
 import os
 import subprocess
 
-from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls
+from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls, settings_bytes
 
 LOCALES = ["C", "POSIX", "C.UTF-8"]
 UTF8_PATH = "café.rst".encode("utf-8")
 LATIN1_PATH = b"caf\xe9.rst"  # not UTF-8: a path from an older file system
 
-SETTINGS = ('<?xml version="1.0" encoding="utf-8"?>\n'
-            "<quorel>\n"
-            "  <file-config>\n"
-            "    <filename>café.rst</filename>\n"
-            '    <var name="html.style" value="recorded.css"/>\n'
-            '    <var name="pdf.style" value="recorded.json"/>\n'
-            "  </file-config>\n"
-            "</quorel>\n").encode("utf-8")
+SETTINGS = settings_bytes({"café.rst": {"html.style": "recorded.css", "pdf.style": "recorded.json"}})
 
 
 def locale_env(base, locale):

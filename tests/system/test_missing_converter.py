@@ -16,7 +16,11 @@ class MissingConverterTest(QuorelTestCase):
         self.document = os.path.join(self.scratch, "my notes.rst")
         styles = os.path.join(self.install_dir, "styles", "pdf", "default.json")
         self.box_text = (f'CreateProcess failed.\nCmdline: rst2pdf -o "{self.document}.pdf" '
-                         f'-s "{styles}" "{self.document}"')
+                         f'-s "{styles}" "{self.document}"\nNo such file or directory')
+
+    def said(self, text: str) -> bytes:
+        """The stderr lines of a message: every line of its text prefixed."""
+        return "".join(f"quorel: {CAPTION}: {line}\n" for line in text.split("\n")).encode()
 
     def start(self, env):
         process = subprocess.Popen([self.quorel, "--pdf", "--html", self.document], env=env,
@@ -35,7 +39,7 @@ class MissingConverterTest(QuorelTestCase):
         stdout, stderr = process.communicate(timeout=60)
 
         self.assertNotEqual(process.returncode, 0)
-        self.assertIn(f"{CAPTION}: {self.box_text}\n".encode(), stderr)
+        self.assertIn(self.said(self.box_text), stderr)
         self.assertEqual([call[0] for call in read_calls(self.bin)], [b"rst2html"])
 
     def test_without_a_display_the_message_goes_to_stderr_only(self):
@@ -43,8 +47,9 @@ class MissingConverterTest(QuorelTestCase):
         os.makedirs(not_executable)
         with open(os.path.join(not_executable, "rst2pdf"), "w") as script:
             script.write("#!/bin/sh\n")
-        cases = [("not on PATH", self.bin), ("not executable", not_executable + os.pathsep + self.bin)]
-        for name, path in cases:
+        cases = [("not on PATH", self.bin, "No such file or directory"),
+                 ("not executable", not_executable + os.pathsep + self.bin, "Permission denied")]
+        for name, path, reason in cases:
             with self.subTest(name):
                 if os.path.exists(os.path.join(self.bin, "calls.log")):
                     os.remove(os.path.join(self.bin, "calls.log"))
@@ -52,7 +57,7 @@ class MissingConverterTest(QuorelTestCase):
                 stdout, stderr = process.communicate(timeout=60)
 
                 self.assertNotEqual(process.returncode, 0)
-                self.assertIn(f"{CAPTION}: {self.box_text}\n".encode(), stderr)
+                self.assertIn(self.said(self.box_text.replace("No such file or directory", reason)), stderr)
                 self.assertEqual([call[0] for call in read_calls(self.bin)], [b"rst2html"])
 
     def test_both_missing_are_both_reported(self):
@@ -60,5 +65,5 @@ class MissingConverterTest(QuorelTestCase):
         stdout, stderr = process.communicate(timeout=60)
 
         self.assertNotEqual(process.returncode, 0)
-        self.assertEqual(stderr.count(f"{CAPTION}: CreateProcess failed.\nCmdline: ".encode()), 2)
+        self.assertEqual(stderr.count(f"{CAPTION}: CreateProcess failed.\nquorel: {CAPTION}: Cmdline: ".encode()), 2)
         self.assertIn(b"Cmdline: rst2html --traceback", stderr)

@@ -8,7 +8,7 @@ import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
-from quorel_test import BUILD, QuorelTestCase, answer_box, find_window, xdotool
+from quorel_test import BUILD, QuorelTestCase, answer_box, find_window, write_settings, xdotool
 
 # Style sheets of the test installation; readdir order is the list order.
 PDF_STYLES = ["alpha.json", "beta.json", "native.json"]
@@ -158,12 +158,7 @@ class OptionsWindowTest(QuorelTestCase):
             return config.read()
 
     def record(self, pdf_style: str, html_style: str) -> None:
-        with open(self.config_path, "w") as config:
-            config.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n  <file-config>\n'
-                         f"    <filename>{self.document}</filename>\n"
-                         f'    <var name="html.style" value="{html_style}"/>\n'
-                         f'    <var name="pdf.style" value="{pdf_style}"/>\n'
-                         "  </file-config>\n</quorel>\n")
+        write_settings(self.config_path, {self.document: {"html.style": html_style, "pdf.style": pdf_style}})
 
     def recorded(self, document: str) -> dict:
         for entry in ElementTree.parse(self.config_path).getroot().iter("file-config"):
@@ -218,7 +213,7 @@ class OptionsWindowTest(QuorelTestCase):
                     self.assertEqual(self.finish(), 0)
                     self.assertEqual(self.config_bytes(), before)
 
-    def test_empty_document_path_warns_twice_and_writes_the_store(self):
+    def test_empty_document_path_warns_twice_writes_the_store_and_fails(self):
         self.record("alpha.json", "delta.css")
         before = self.recorded(self.document)
         self.start("--config", "")
@@ -227,7 +222,7 @@ class OptionsWindowTest(QuorelTestCase):
             box = find_window("error")
             answer_box("error")
             wait_until(lambda: not window_exists(box), "the box goes away")
-        self.assertEqual(self.finish(), 0)
+        self.assertEqual(self.finish(), 1)
         self.assertEqual(self.stderr.count(b"quorel: error: bad rst file"), 2)
         self.assertEqual(self.recorded(self.document), before)
         self.assertNotIn(b"<filename></filename>", self.config_bytes())

@@ -4,7 +4,7 @@ import re
 import shutil
 import subprocess
 
-from quorel_test import SOURCE, QuorelTestCase, headless_env
+from quorel_test import SOURCE, QuorelTestCase, headless_env, write_settings
 
 SAMPLE_TEXT = ["Quorel Sample Document", "Καλημέρα κόσμε", "Привет, мир", "25 €"]
 A4 = "595.276 x 841.89 pts"
@@ -37,12 +37,7 @@ class RealConvertersTest(QuorelTestCase):
         shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
 
     def record_styles(self, pdf_style: str, html_style: str) -> None:
-        with open(self.config_path, "w", encoding="utf-8") as config:
-            config.write('<?xml version="1.0" encoding="UTF-8"?>\n<quorel>\n  <file-config>\n'
-                         f"    <filename>{self.document}</filename>\n"
-                         f'    <var name="pdf.style" value="{pdf_style}"/>\n'
-                         f'    <var name="html.style" value="{html_style}"/>\n'
-                         "  </file-config>\n</quorel>\n")
+        write_settings(self.config_path, {self.document: {"pdf.style": pdf_style, "html.style": html_style}})
 
     def convert(self):
         """Runs both conversions and returns the paths of the new PDF and HTML files."""
