@@ -11,7 +11,12 @@ bool Convert(const OutputFormat& format, const std::string& rstFile, const FileC
   if (rstFile.empty()) {
     return true;
   }
-  const CommandLine command = ConversionCommand(format, rstFile, config.GetVar(rstFile, format.variable), exeDir);
+  const std::string recorded = config.GetVar(rstFile, format.variable);
+  if (!IsBareFileName(recorded)) {
+    Present(StyleNotAFileNameMessage(format, rstFile, recorded));
+    return false;
+  }
+  const CommandLine command = ConversionCommand(format, rstFile, recorded, exeDir);
   const ProgramEnd end = RunCommand(command);
   if (!end.Started()) {
     Present(StartFailedMessage(command, end.startError));

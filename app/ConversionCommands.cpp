@@ -17,6 +17,10 @@ ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile,
           StylePath(exeDir, format.styleFolder, styleName), exeDir};
 }
 
+bool IsBareFileName(const std::string& name) {
+  return name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
 CommandLine ConversionCommand(const OutputFormat& format, const std::string& rstFile,
                               const std::string& recordedStyle, const std::string& exeDir, const std::string& output) {
   const std::string style = StyleOrDefault(recordedStyle, format.conversionDefault);

@@ -17,6 +17,11 @@ CommandLine ConversionCommand(const OutputFormat& format, const std::string& rst
                               const std::string& recordedStyle, const std::string& exeDir,
                               const std::string& output = std::string());
 
+// Whether a recorded style names a file directly in its style folder (no
+// folder part, not "." or ".."), as the options window records them. Any
+// other value could make a converter read a file from anywhere.
+bool IsBareFileName(const std::string& name);
+
 // The converters' command lines.
 CommandLine PdfCommand(const ConversionPaths& paths);
 CommandLine HtmlCommand(const ConversionPaths& paths);

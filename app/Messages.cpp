@@ -121,6 +121,13 @@ UserMessage ConversionFailedMessage(const OutputFormat& format, const std::strin
                                    " to " + Printable(rstFile + format.outputSuffix) + "."};
 }
 
+UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
+                                     const std::string& recordedStyle) {
+  return {"Conversion failed", "The style \"" + Printable(recordedStyle) + "\" recorded for " + Printable(rstFile) +
+                                   " is not the name of a file in styles/" + format.styleFolder + "/, so " +
+                                   format.converter + " was not run. Choose a style in the options window."};
+}
+
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason) {
   return {"Failed to open the options window",
           "The options window could not be loaded from " + Printable(modulePath) + ": " + reason};

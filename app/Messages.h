@@ -17,6 +17,8 @@ struct UserMessage {
 UserMessage MessageFor(const SettingsProblem& problem);
 UserMessage StartFailedMessage(const CommandLine& command, int error);
 UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end);
+UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
+                                     const std::string& recordedStyle);
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason);
 
 // Whether the problem means something the user asked for was not done (a

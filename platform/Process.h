@@ -19,5 +19,7 @@ struct ProgramEnd {
 
 // Runs arguments[0], looked up in the folders of the executable search path,
 // with the rest as its arguments, byte for byte, and with this process's
-// standard streams; waits, without a time limit, until it has ended.
+// standard streams; waits, without a time limit, until it has ended. A
+// request to end this process (SIGTERM, SIGINT, SIGHUP) meanwhile is passed
+// on to the program, and once it has ended this process ends the same way.
 ProgramEnd RunProgram(const std::vector<std::string>& arguments);

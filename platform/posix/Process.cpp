@@ -1,9 +1,12 @@
 #include "platform/Process.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +54,68 @@ std::string FindProgram(SystemCalls& sys, const std::string& name, int& error) {
   }
 }
 
+// The signals that ask this process to end. While a program runs, each is
+// passed on to it; once it has ended, this process ends by the same signal,
+// as a shell does, rather than leave the program running on its own.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t receivedSignal = 0;
+
+extern "C" void PassOn(int signal) {
+  receivedSignal = signal;
+  if (runningChild > 0) {
+    static_cast<void>(::kill(static_cast<pid_t>(runningChild), signal));
+  }
+}
+
+// Passes the ending signals on for its lifetime, then puts the earlier
+// handling back.
+class SignalsPassedOn {
+ public:
+  SignalsPassedOn() {
+    receivedSignal = 0;
+    runningChild = 0;
+    struct sigaction action {};
+    action.sa_handler = PassOn;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      sigaction(kEndingSignals[i], &action, &previous[i]);
+    }
+  }
+  ~SignalsPassedOn() {
+    runningChild = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      sigaction(kEndingSignals[i], &previous[i], nullptr);
+    }
+  }
+  SignalsPassedOn(const SignalsPassedOn&) = delete;
+  SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
+
+  void Running(pid_t pid) {
+    runningChild = pid;
+    if (receivedSignal != 0) {
+      static_cast<void>(::kill(pid, receivedSignal));
+    }
+  }
+  // Ends this process by the signal received while the program ran, if any.
+  static void EndIfAsked() {
+    const int signal = receivedSignal;
+    if (signal == 0) {
+      return;
+    }
+    std::signal(signal, SIG_DFL);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+  }
+
+ private:
+  struct sigaction previous[std::size(kEndingSignals)] {};
+};
+
 ProgramEnd EndFrom(pid_t waited, int status) {
   ProgramEnd end;
   if (waited >= 0 && WIFSIGNALED(status)) {
@@ -87,13 +152,20 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments) {
 
   // What this process has written so far comes before the program's output.
   static_cast<void>(std::fflush(nullptr));
-  pid_t pid = 0;
-  const int spawnError = sys.Spawn(path.c_str(), argv.data(), pid);
-  if (spawnError != 0) {
-    end.startError = spawnError;
-    return end;
+  ProgramEnd ended;
+  {
+    SignalsPassedOn passedOn;
+    pid_t pid = 0;
+    const int spawnError = sys.Spawn(path.c_str(), argv.data(), pid);
+    if (spawnError != 0) {
+      end.startError = spawnError;
+      return end;
+    }
+    passedOn.Running(pid);
+    int status = 0;
+    const pid_t waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
+    ended = EndFrom(waited, status);
   }
-  int status = 0;
-  const pid_t waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
-  return EndFrom(waited, status);
+  SignalsPassedOn::EndIfAsked();
+  return ended;
 }

@@ -101,7 +101,7 @@ class InstallTest(unittest.TestCase):
         # Installing again updates in place and keeps them.
         self.script("install.sh", "--no-build")
         self.assert_installed()
-        with open(config) as file:
+        with open(config, "rb") as file:
             self.assertEqual(file.read(), settings)
 
         self.script("uninstall.sh")
