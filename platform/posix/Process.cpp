@@ -38,7 +38,9 @@ std::string FindProgram(SystemCalls& sys, const std::string& name, int& error) {
     const std::string::size_type end = search.find(':', start);
     const std::string folder = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!folder.empty() && folder[0] == '/') {
-      const std::string candidate = folder + "/" + name;
+      std::string candidate = folder;
+      candidate += '/';
+      candidate += name;
       if (IsExecutableFile(sys, candidate)) {
         return candidate;
       }
@@ -104,12 +106,12 @@ class SignalsPassedOn {
     if (signal == 0) {
       return;
     }
-    std::signal(signal, SIG_DFL);
+    static_cast<void>(std::signal(signal, SIG_DFL));
     sigset_t only{};
     sigemptyset(&only);
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal);
+    static_cast<void>(std::raise(signal));
   }
 
  private:
