@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,11 +14,6 @@
 namespace {
 
 std::string Fixture(const std::string& name) { return std::string(QUOREL_FIXTURES) + "/settings/" + name; }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What golden_save.xml holds: paths and values that need escaping, paths
 // of or around whitespace, non-ASCII UTF-8, and an entry without variables.
@@ -59,25 +52,25 @@ TEST_F(SettingsSave, WritesTheGoldenBytes) {
 
   EXPECT_TRUE(store.Save().empty());
 
-  EXPECT_EQ(ReadBytes(configPath), ReadBytes(Fixture("golden_save.xml")));
+  EXPECT_EQ(ReadWhole(configPath), ReadWhole(Fixture("golden_save.xml")));
 }
 
 TEST_F(SettingsSave, LoadThenSaveIsByteIdentical) {
-  const std::string golden = ReadBytes(Fixture("golden_save.xml"));
+  const std::string golden = ReadWhole(Fixture("golden_save.xml"));
   std::filesystem::copy_file(Fixture("golden_save.xml"), configPath);
   FileConfigStore store(configPath);
   EXPECT_EQ(store.Variables(), kGoldenVariables);
 
   EXPECT_TRUE(store.Save().empty());
 
-  EXPECT_EQ(ReadBytes(configPath), golden);
+  EXPECT_EQ(ReadWhole(configPath), golden);
   EXPECT_EQ(FileConfigStore(configPath).Variables(), kGoldenVariables);
 }
 
 TEST_F(SettingsSave, EmptyStoreIsAnEmptyRootElement) {
   FileConfigStore store(configPath);
   EXPECT_TRUE(store.Save().empty());
-  EXPECT_EQ(ReadBytes(configPath), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quorel/>\n");
+  EXPECT_EQ(ReadWhole(configPath), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<quorel/>\n");
 }
 
 TEST_F(SettingsSave, EntriesLoadedAndNotTouchedAreWrittenAgain) {
@@ -85,7 +78,7 @@ TEST_F(SettingsSave, EntriesLoadedAndNotTouchedAreWrittenAgain) {
   FileConfigStore store(configPath);
   Set(store, "c.rst", "html.style", "c.css");
   EXPECT_TRUE(store.Save().empty());
-  EXPECT_EQ(ReadBytes(configPath),
+  EXPECT_EQ(ReadWhole(configPath),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             "<quorel>\n"
             "  <file-config>\n"
