@@ -119,7 +119,7 @@ SettingsProblems FileConfigStore::Save() {
       current[file][name] = value;
     }
   }
-  fileVars = current;
+  fileVars = std::move(current);
 
   SettingsProblems problems;
   std::vector<UnstorableEntry> unstorable;
