@@ -8,30 +8,11 @@
 #include <vector>
 
 #include "ui/StyleCatalogue.h"
-#include "test_files.h"
+#include "installation.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch installation folder, removed at the end of the test.
-class Installation {
- public:
-  void AddFile(const std::string& relative) const {
-    const fs::path file = fs::path(path) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << "{}\n";
-  }
-  void AddLink(const std::string& relative, const std::string& target) const {
-    fs::create_directory_symlink(target, fs::path(path) / relative);
-  }
-
- private:
-  ScratchFolder scratch{"quorel-styles"};
-
- public:
-  const std::string path = scratch.Path();
-};
 
 struct CatalogueCase {
   const char* name;
