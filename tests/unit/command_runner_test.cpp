@@ -32,7 +32,7 @@ class ScriptedCalls : public SystemCalls {
   std::vector<std::vector<std::string>> spawned;
   std::size_t waitCalls = 0;
 
-  int Spawn(const char* path, char* const* argv, pid_t& pid) override {
+  int Spawn(const char* path, char* const* argv, const SpawnSetup& /*setup*/, pid_t& pid) override {
     spawnedPaths.emplace_back(path);
     spawned.emplace_back();
     for (char* const* argument = argv; *argument != nullptr; ++argument) {
