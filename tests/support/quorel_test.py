@@ -217,8 +217,8 @@ class SessionBus:
     demand, and a recording notification service (notification_service.py)
     on it when asked. Stopped by stop(), which tests register as cleanup."""
 
-    def __init__(self, folder: str):
-        os.makedirs(folder, exist_ok=True)
+    def __init__(self, parent: str):
+        folder = tempfile.mkdtemp(prefix="bus-", dir=parent)
         self.folder = folder
         config = os.path.join(folder, "bus.conf")
         with open(config, "w") as file:
@@ -271,3 +271,4 @@ class SessionBus:
             process.terminate()
             process.wait(timeout=10)
             process.stdout.close()
+        self.processes = []
