@@ -53,6 +53,28 @@ std::string ValidUtf8(const std::string& text) {
   return TakeString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
 }
 
+// The body for a service that reads it as markup. Only what markup would
+// take for its own is escaped: not every service knows other entities.
+std::string EscapedForMarkup(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // A notification whose actions are still carried out.
 struct Offered {
   guint32 id = 0;
@@ -305,7 +327,7 @@ void SendDesktopNotification(const DesktopNotification& notification) {
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("quorel"));
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notification.failure ? 2 : 1));
   const std::string body = ValidUtf8(notification.body);
-  const std::string shownBody = session.markup ? TakeString(g_markup_escape_text(body.c_str(), -1)) : body;
+  const std::string shownBody = session.markup ? EscapedForMarkup(body) : body;
   const Variant reply = Call(session.bus.get(), kNotifications, kNotificationsPath, kNotifications, "Notify",
                              g_variant_new("(susssasa{sv}i)", "Quorel", 0U, "quorel",
                                            ValidUtf8(notification.summary).c_str(), shownBody.c_str(), &actions,

@@ -5,6 +5,7 @@ and runs without the switch, which send nothing and load nothing for it."""
 import os
 import subprocess
 import time
+import urllib.parse
 
 from quorel_test import (QuorelTestCase, SessionBus, answer_box, headless_env, loaded_libraries, read_calls,
                          write_settings, write_stand_in)
@@ -16,10 +17,17 @@ OPEN = ["default", "Open", "open", "Open"]
 SHOW = ["show-in-folder", "Show in Folder"]
 
 
+def shown(text: str) -> str:
+    """`text` as the body of a notification to a service that takes markup."""
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
 class DesktopNotificationsTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.folder = os.path.join(self.scratch, "documents")
+        # The service takes markup: the folder's name must reach it as text.
+        self.folder = os.path.join(self.scratch, "documents <b>")
+        self.shown_folder = self.folder.replace("<", "&lt;").replace(">", "&gt;")
         os.makedirs(self.folder)
         self.document = os.path.join(self.folder, "report.rst")
         with open(self.document, "w") as document:
@@ -64,7 +72,7 @@ class DesktopNotificationsTest(QuorelTestCase):
         while time.monotonic() < deadline:
             if os.path.exists(self.viewer_log):
                 with open(self.viewer_log) as log:
-                    opened = log.read().split()
+                    opened = log.read().splitlines()
                 if len(opened) >= count:
                     return opened
             time.sleep(0.1)
@@ -72,7 +80,7 @@ class DesktopNotificationsTest(QuorelTestCase):
 
     def test_each_conversion_notifies_and_its_actions_are_carried_out(self):
         pdf, html = self.document + ".pdf", self.document + ".html"
-        uri = f"file://{pdf}"
+        uri = "file://" + urllib.parse.quote(pdf)
         cases = [
             # answer, file manager on the bus, actions offered, files opened, folders shown
             ("open", False, OPEN, [pdf, html], []),
@@ -93,8 +101,8 @@ class DesktopNotificationsTest(QuorelTestCase):
                 self.assertEqual(result.stderr, b"")
                 sent = self.notifications(bus)
                 self.assertEqual([(note["summary"], note["body"]) for note in sent],
-                                 [("report.rst.pdf is ready", f"In {self.folder}"),
-                                  ("report.rst.html is ready", f"In {self.folder}")])
+                                 [("report.rst.pdf is ready", f"In {self.shown_folder}"),
+                                  ("report.rst.html is ready", f"In {self.shown_folder}")])
                 for note in sent:
                     self.assertEqual(note["actions"], actions)
                     self.assertEqual((note["app_name"], note["hints"]["desktop-entry"], note["hints"]["urgency"]),
@@ -131,9 +139,9 @@ class DesktopNotificationsTest(QuorelTestCase):
                          b"\nquorel: Style not found: " + missing.encode() + b"\n")
         failure, success = self.notifications(bus)
         self.assertEqual((failure["summary"], failure["body"], failure["actions"], failure["hints"]["urgency"]),
-                         ("report.rst was not converted to PDF", failed, [], "2"))
+                         ("report.rst was not converted to PDF", shown(failed), [], "2"))
         self.assertEqual((success["summary"], success["body"], success["actions"]),
-                         ("report.rst.html is ready", f"In {self.folder}\n{missing}", OPEN))
+                         ("report.rst.html is ready", f"In {self.shown_folder}\n{shown(missing)}", OPEN))
         self.assertEqual(self.viewer_calls(1), [self.document + ".html"])
 
     def test_without_a_service_nothing_breaks_or_hangs(self):
