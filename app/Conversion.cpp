@@ -51,6 +51,9 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
     return Failed(outcome, StartFailedMessage(command, end.startError));
   }
   if (!end.Succeeded()) {
+    if (tail && tail->EndsMidLine()) {
+      EndConverterLine();
+    }
     return Failed(outcome, ConversionFailedMessage(format, rstFile, end, tail ? tail->Text() : std::string()));
   }
   outcome.succeeded = true;

@@ -24,6 +24,10 @@ void WriteToStderr(const UserMessage& message) {
   static_cast<void>(std::fflush(stderr));
 }
 
+void EndConverterLine() {
+  static_cast<void>(std::fputc('\n', stderr));
+}
+
 void Present(const UserMessage& message) {
   WriteToStderr(message);
   ShowDesktopBox(message.boxDetail.empty() ? message.text : message.text + "\n\n" + message.boxDetail,

@@ -14,6 +14,10 @@ void Present(const UserMessage& message);
 // The stderr lines alone, for when no box can be shown or none is called for.
 void WriteToStderr(const UserMessage& message);
 
+// Ends a line that a converter left open on stderr, so that Quorel's own
+// lines start on a line of their own.
+void EndConverterLine();
+
 // Tells the desktop how converting `rstFile` to `format` went (see
 // ConversionNotification).
 void NotifyDesktop(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome);

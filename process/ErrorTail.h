@@ -20,6 +20,9 @@ class ErrorTail : public ErrorOutputListener {
   // program wrote nothing (or only blank lines).
   std::string Text() const;
 
+  // Whether the last line received has no line break yet.
+  bool EndsMidLine() const { return !current.empty() || currentCut; }
+
  private:
   void EndLine();
 
