@@ -203,7 +203,7 @@ pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& 
 }
 
 std::string FullPathOrError(SystemCalls& sys, const std::vector<std::string>& arguments, ProgramEnd& end) {
-  const std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
+  std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
   end.startError = path.empty() ? (end.startError != 0 ? end.startError : ENOENT) : 0;
   return path;
 }
