@@ -155,7 +155,7 @@ class PipeSignalIgnored {
   struct sigaction previous {};
 };
 
-void PassOn(SystemCalls& sys, const char* bytes, std::size_t size) {
+void PassOnToStderr(SystemCalls& sys, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = RetryOnInterrupt([&] { return sys.Write(STDERR_FILENO, bytes, size); });
     if (written <= 0) {
@@ -193,7 +193,7 @@ pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& 
     if (got <= 0) {
       break;
     }
-    PassOn(sys, buffer.data(), static_cast<std::size_t>(got));
+    PassOnToStderr(sys, buffer.data(), static_cast<std::size_t>(got));
     listener.Received(buffer.data(), static_cast<std::size_t>(got));
     if (waited != 0) {
       --readsLeft;
