@@ -3,9 +3,14 @@
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
+#include "platform/StringBytes.h"
+
 namespace {
 
 const char kConfigSwitch[] = "config";
+const char kNotifySwitch[] = "notify";
+const char kHelpSwitch[] = "help";
+const char kVersionSwitch[] = "version";
 
 std::vector<wxCmdLineEntryDesc> BuildTable() {
   std::vector<wxCmdLineEntryDesc> table;
@@ -16,6 +21,13 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
   }
   table.push_back(
       {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch,
+                   "Tell the desktop how each conversion ended (for the desktop entry)", wxCMD_LINE_VAL_STRING, 0});
+  // The toolkit stops at a "help" switch without asking for the document.
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kHelpSwitch, "Show this help and the exit statuses",
+                   wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_HELP});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kVersionSwitch, "Show the version", wxCMD_LINE_VAL_STRING,
+                   wxCMD_LINE_OPTION_HELP});
   table.push_back(
       {wxCMD_LINE_PARAM, nullptr, nullptr, "ReST Source File", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE});
   table.push_back({wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0});
@@ -44,15 +56,26 @@ RequestedWork RequestedWorkOf(const wxCmdLineParser& parser) {
   const bool config = parser.Found(kConfigSwitch);
   work.anySwitch = config || !work.conversions.empty();
   work.optionsWindow = config || !work.anySwitch;
+  work.notifyDesktop = parser.Found(kNotifySwitch);
   return work;
 }
 
-bool WantsOptionsWindow(int argc, wchar_t** argv) {
+StartMode StartModeOf(int argc, wchar_t** argv) {
+  // Errors are reported when the application parses the line for real.
   DiscardedMessages discarded;
   wxMessageOutput* const previous = wxMessageOutput::Set(&discarded);
   wxCmdLineParser parser(argc, argv);
   DescribeCommandLine(parser);
-  const bool parsed = parser.Parse(false) == 0;
+  const int parsed = parser.Parse(false);
   wxMessageOutput::Set(previous);
-  return parsed && RequestedWorkOf(parser).optionsWindow;
+  if (parsed == -1) {
+    return parser.Found(kVersionSwitch) ? StartMode::Version : StartMode::Help;
+  }
+  return parsed == 0 && RequestedWorkOf(parser).optionsWindow ? StartMode::OptionsWindow : StartMode::Application;
+}
+
+std::string UsageText(int argc, wchar_t** argv) {
+  wxCmdLineParser parser(argc, argv);
+  DescribeCommandLine(parser);
+  return ToBytes(parser.GetUsageString());
 }

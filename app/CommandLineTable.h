@@ -1,14 +1,15 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/OutputFormats.h"
 
 class wxCmdLineParser;
 
-// The program's switches (one per output format, and "config") and its
-// document parameter, replacing the toolkit's default description (no help
-// or verbose switch).
+// The program's switches (one per output format, "config", "notify", "help"
+// and "version") and its document parameter, replacing the toolkit's default
+// description (no verbose switch).
 void DescribeCommandLine(wxCmdLineParser& parser);
 
 // What a parsed command line asks for.
@@ -16,9 +17,18 @@ struct RequestedWork {
   std::vector<const OutputFormat*> conversions;  // in conversion order
   bool optionsWindow = false;                    // "--config", or no switch at all
   bool anySwitch = false;
+  bool notifyDesktop = false;  // "--notify": each conversion's end is told to the desktop
 };
 RequestedWork RequestedWorkOf(const wxCmdLineParser& parser);
 
-// Whether the command line `argv` asks for the options window; false when it
-// does not parse (its errors are reported when it is parsed for real).
-bool WantsOptionsWindow(int argc, wchar_t** argv);
+// What main() does with a command line, before any application starts.
+enum class StartMode {
+  Help,           // print the help to stdout, nothing else
+  Version,        // print the version to stdout, nothing else
+  OptionsWindow,  // hand the program to the window module
+  Application,    // conversions, or a command-line error the application reports
+};
+StartMode StartModeOf(int argc, wchar_t** argv);
+
+// The usage text, as a command-line error prints it.
+std::string UsageText(int argc, wchar_t** argv);

@@ -26,6 +26,11 @@ std::string Counted(const char* text, int count, const std::string& shownPath) {
 
 std::string Megabytes(unsigned long long bytes) { return std::to_string((bytes + (1U << 20) - 1) >> 20) + " MB"; }
 
+std::string NameOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::string Printable(const std::string& path) {
@@ -109,7 +114,8 @@ UserMessage StartFailedMessage(const CommandLine& command, int error) {
   return {"Failed to execute command", "CreateProcess failed.\nCmdline: " + command.Text() + "\n" + Reason(error)};
 }
 
-UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end) {
+UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end,
+                                    const std::string& converterTail) {
   std::string how;
   if (end.signalled) {
     const char* const name = strsignal(end.code);
@@ -117,9 +123,58 @@ UserMessage ConversionFailedMessage(const OutputFormat& format, const std::strin
   } else {
     how = "exited with status " + std::to_string(end.code);
   }
-  return {"Conversion failed", std::string(format.converter) + " " + how + " while converting " + Printable(rstFile) +
-                                   " to " + Printable(rstFile + format.outputSuffix) + "."};
+  return {"Conversion failed",
+          std::string(format.converter) + " " + how + " while converting " + Printable(rstFile) + " to " +
+              Printable(rstFile + format.outputSuffix) + ".",
+          converterTail.empty() ? std::string()
+                                : "Last messages from " + std::string(format.converter) + ":\n" + converterTail};
 }
+
+UserMessage StyleMissingMessage(const OutputFormat& format, const std::string& rstFile,
+                                const std::string& recordedStyle, const std::string& styleFolder) {
+  return {"Style not found", "The style file \"" + Printable(recordedStyle) + "\" recorded for " +
+                                 Printable(rstFile) + " is not in " + Printable(styleFolder) + ", so " +
+                                 format.converter + " will " + format.withoutStyle +
+                                 ". Choose a style in the options window."};
+}
+
+DesktopNotification ConversionNotification(const OutputFormat& format, const std::string& rstFile, bool succeeded,
+                                           const std::vector<UserMessage>& told) {
+  const std::string output = rstFile + format.outputSuffix;
+  DesktopNotification notification;
+  std::vector<std::string> lines;
+  if (succeeded) {
+    notification.summary = Printable(NameOf(output)) + " is ready";
+    const std::string::size_type slash = output.rfind('/');
+    if (slash != std::string::npos) {
+      lines.push_back("In " + Printable(slash == 0 ? std::string("/") : output.substr(0, slash)));
+    }
+    notification.file = output;
+    notification.openLabel = "Open";
+    notification.showLabel = "Show in Folder";
+  } else {
+    notification.summary = Printable(NameOf(rstFile)) + " was not converted to " + format.displayName;
+    notification.failure = true;
+  }
+  for (const UserMessage& message : told) {
+    lines.push_back(message.text);
+  }
+  for (const std::string& line : lines) {
+    notification.body += (notification.body.empty() ? "" : "\n") + line;
+  }
+  return notification;
+}
+
+std::string HelpText(const std::string& usage) {
+  return usage +
+         "\nExit status:\n"
+         "  0       every conversion asked for succeeded; the window was saved, cancelled or closed\n"
+         "  1       a conversion failed or was not run, the settings could not be saved, or the window not opened\n"
+         "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
+         "  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n";
+}
+
+std::string VersionText() { return std::string("quorel ") + QUOREL_VERSION + "\n"; }
 
 UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
                                      const std::string& recordedStyle) {

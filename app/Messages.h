@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/OutputFormats.h"
 #include "config/SettingsProblem.h"
+#include "platform/DesktopNotification.h"
 #include "platform/Process.h"
 #include "process/CommandLine.h"
 
@@ -11,15 +13,33 @@
 struct UserMessage {
   std::string caption;
   std::string text;
+  // Shown in the box only, below the text: what stderr has had already.
+  std::string boxDetail = std::string();
 };
 
 // The words for what the core reported. The one place that phrases them.
 UserMessage MessageFor(const SettingsProblem& problem);
 UserMessage StartFailedMessage(const CommandLine& command, int error);
-UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end);
+// `converterTail`: the converter's last lines on stderr, "" when not read.
+UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end,
+                                    const std::string& converterTail = std::string());
+// A recorded style whose file is not in `styleFolder` (the converter runs
+// with it all the same, and falls back to its own look).
+UserMessage StyleMissingMessage(const OutputFormat& format, const std::string& rstFile,
+                                const std::string& recordedStyle, const std::string& styleFolder);
 UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
                                      const std::string& recordedStyle);
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason);
+
+// The desktop notification for one conversion of `rstFile` to `format` that
+// succeeded or not, with what the user was told on the way (`told`).
+DesktopNotification ConversionNotification(const OutputFormat& format, const std::string& rstFile, bool succeeded,
+                                           const std::vector<UserMessage>& told);
+
+// "--help": the usage text followed by what each exit status means.
+std::string HelpText(const std::string& usage);
+// "--version": the program's name and version, one line.
+std::string VersionText();
 
 // Whether the problem means something the user asked for was not done (a
 // notice, such as a kept copy of an unusable file, is not).

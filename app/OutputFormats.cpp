@@ -4,9 +4,10 @@
 
 const std::array<OutputFormat, 2> kOutputFormats = {{
     {"pdf", "Convert ReST file to PDF", "rst2pdf", ".pdf", "pdf", "json", "pdf.style", "default.json", "native.json",
-     "PDF Conversion Options", PdfCommand},
+     "PDF Conversion Options", "PDF", "use its built-in default style instead", PdfCommand},
     {"html", "Convert ReST file to HTML", "rst2html", ".html", "html", "css", "html.style", "html4css1.css",
-     "html4css1.css", "HTML Conversion Options", HtmlCommand},
+     "html4css1.css", "HTML Conversion Options", "HTML",
+     "write the page without a style sheet, in the browser's default look", HtmlCommand},
 }};
 
 std::string StyleOrDefault(const std::string& recorded, const char* fallback) {

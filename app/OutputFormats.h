@@ -30,7 +30,9 @@ struct OutputFormat {
   // the conversion's default.
   const char* conversionDefault;
   const char* windowDefault;
-  const char* pageTitle;  // the options window's page for this format
+  const char* pageTitle;     // the options window's page for this format
+  const char* displayName;   // the format as messages name it
+  const char* withoutStyle;  // what the converter does when its style sheet is missing
   CommandLine (*buildCommand)(const ConversionPaths& paths);
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/DesktopBox.h"
+#include "platform/DesktopNotification.h"
 
 void WriteToStderr(const UserMessage& message) {
   const std::string prefix = "quorel: " + message.caption + ": ";
@@ -23,9 +24,18 @@ void WriteToStderr(const UserMessage& message) {
   static_cast<void>(std::fflush(stderr));
 }
 
+void EndConverterLine() {
+  static_cast<void>(std::fputc('\n', stderr));
+}
+
 void Present(const UserMessage& message) {
   WriteToStderr(message);
-  ShowDesktopBox(message.text, message.caption);
+  ShowDesktopBox(message.boxDetail.empty() ? message.text : message.text + "\n\n" + message.boxDetail,
+                 message.caption);
+}
+
+void NotifyDesktop(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome) {
+  SendDesktopNotification(ConversionNotification(format, rstFile, outcome.succeeded, outcome.told));
 }
 
 bool PresentSettingsProblems(const SettingsProblems& problems) {

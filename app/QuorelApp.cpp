@@ -7,6 +7,7 @@
 #include "app/Presenter.h"
 #include "config/InstallationLayout.h"
 #include "platform/DebugTrace.h"
+#include "platform/DesktopNotification.h"
 #include "platform/ExecutablePath.h"
 #include "platform/StringBytes.h"
 
@@ -19,8 +20,10 @@ bool QuorelApp::OnInit() {
     return false;
   }
   for (const OutputFormat* format : conversions) {
-    if (!Convert(*format, rstFile, *config, exeDir)) {
-      conversionFailed = true;
+    const ConversionOutcome outcome = Convert(*format, rstFile, *config, exeDir);
+    conversionFailed = conversionFailed || !outcome.succeeded;
+    if (notifyDesktop && outcome.attempted) {
+      NotifyDesktop(*format, rstFile, outcome);
     }
   }
   return true;
@@ -32,6 +35,7 @@ bool QuorelApp::OnCmdLineParsed(wxCmdLineParser& parser) {
   const RequestedWork work = RequestedWorkOf(parser);
   conversions = work.conversions;
   shouldDoConfig = work.optionsWindow;
+  notifyDesktop = work.notifyDesktop;
   if (!work.anySwitch) {
     DebugTrace("OnCmdLineParsed: no option was set, so setting shouldDoConfig\n");
   }
@@ -42,9 +46,9 @@ bool QuorelApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 int QuorelApp::OnRun() {
   DebugTrace("OnRun()\n");
   const int conversionStatus = conversionFailed ? 1 : 0;
-  if (!shouldDoConfig) {
-    return conversionStatus;
+  const int windowStatus = shouldDoConfig ? RunOptionsWindow() : 0;
+  if (notifyDesktop) {
+    FinishDesktopNotifications();
   }
-  const int windowStatus = RunOptionsWindow();
   return conversionStatus != 0 ? conversionStatus : windowStatus;
 }

@@ -34,6 +34,7 @@ class QuorelApp : public wxApp {
 
   std::string exeDir;
   bool conversionFailed = false;
+  bool notifyDesktop = false;
 };
 
 wxDECLARE_APP(QuorelApp);

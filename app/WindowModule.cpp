@@ -11,12 +11,26 @@
 
 namespace {
 
+bool& ModuleWasLoaded() {
+  static bool loaded = false;
+  return loaded;
+}
+
 const SharedModule* LoadedModule(std::string& error) {
   static std::string loadError;
   static const std::unique_ptr<SharedModule> module =
       SharedModule::Load(WindowModulePath(ExecutableFolder()), loadError);
+  ModuleWasLoaded() = true;
   error = loadError;
   return module.get();
+}
+
+template <typename Entry>
+Entry EntryPoint(const char* name) {
+  std::string error;
+  const SharedModule* const module = LoadedModule(error);
+  return module != nullptr ? reinterpret_cast<Entry>(module->Symbol(name))  // NOLINT: dlsym's address
+                           : nullptr;
 }
 
 }  // namespace
@@ -44,12 +58,25 @@ void ShowDesktopBox(const std::string& text, const std::string& caption) {
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
     return;
   }
-  std::string error;
-  const SharedModule* const module = LoadedModule(error);
-  const auto show = module != nullptr ? reinterpret_cast<ShowDesktopBoxEntry>(  // NOLINT: dlsym's address
-                                            module->Symbol(kShowDesktopBoxSymbol))
-                                      : nullptr;
-  if (show != nullptr) {
+  if (const auto show = EntryPoint<ShowDesktopBoxEntry>(kShowDesktopBoxSymbol)) {
     show(text.c_str(), caption.c_str());
+  }
+}
+
+// Notifications need no display, only the session bus, which the module's
+// GIO speaks.
+void SendDesktopNotification(const DesktopNotification& notification) {
+  if (const auto send = EntryPoint<SendDesktopNotificationEntry>(kSendDesktopNotificationSymbol)) {
+    send(&notification);
+  }
+}
+
+// Nothing was sent unless the module was loaded, and it is not loaded for this.
+void FinishDesktopNotifications() {
+  if (!ModuleWasLoaded()) {
+    return;
+  }
+  if (const auto finish = EntryPoint<FinishDesktopNotificationsEntry>(kFinishDesktopNotificationsSymbol)) {
+    finish();
   }
 }

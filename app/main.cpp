@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ int QuorelApp::RunOptionsWindow() {
   return 1;
 }
 
+namespace {
+
+int PrintToStdout(const std::string& text) {
+  static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
+  static_cast<void>(std::fflush(stdout));
+  return 0;
+}
+
+}  // namespace
+
 // The toolkit would decode the arguments by the locale, mangling or dropping
 // paths that are not in its encoding. Decoding them here without loss keeps
 // the document path byte for byte in every locale.
@@ -37,8 +48,16 @@ int main(int argc, char** argv) {
   }
   arguments.push_back(nullptr);
   int count = argc;
-  if (WantsOptionsWindow(count, arguments.data())) {
-    return RunOptionsWindowModule(count, arguments.data());
+  // Help and version touch neither the settings nor the display.
+  switch (StartModeOf(count, arguments.data())) {
+    case StartMode::Help:
+      return PrintToStdout(HelpText(UsageText(count, arguments.data())));
+    case StartMode::Version:
+      return PrintToStdout(VersionText());
+    case StartMode::OptionsWindow:
+      return RunOptionsWindowModule(count, arguments.data());
+    case StartMode::Application:
+      break;
   }
   return wxEntry(count, arguments.data());
 }

@@ -3,7 +3,10 @@
 #  (a) `quorel --pdf --html` on the sample document against running the same
 #      two converters directly, and their ratio;
 #  (b) the tool's own cost with stand-in converters that exit at once: wall
-#      time and peak memory.
+#      time and peak memory;
+#  (c) the same with stderr on a terminal, where the converters write to it
+#      themselves, against stderr in a file, where Quorel passes their
+#      stderr on through a pipe.
 # Uses the staged build in build/ (or $QUOREL_BUILD_DIR); RUNS sets the count.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +77,34 @@ alone=$(median <"$work/alone")
 rss_kib=$(median <"$work/rss")
 cpu=$(median <"$work/cpu")
 
+# (c) Each run in turn with stderr on a terminal and in a file; wall and CPU
+# time (Quorel and its stand-ins) per run.
+python3 - "$quorel" "$doc" "$work/stand-ins" "$runs" >"$work/terminal" <<'PY'
+import os, pty, resource, statistics, subprocess, sys, time
+quorel, doc, stand_ins, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+env["PATH"] = stand_ins + os.pathsep + env["PATH"]
+controller, terminal = pty.openpty()
+figures = {"terminal": ([], []), "file": ([], [])}
+with open(os.path.join(os.path.dirname(doc), "stderr.log"), "wb") as log:
+    for _ in range(runs + 1):
+        for name, stderr in (("terminal", terminal), ("file", log)):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            start = time.perf_counter()
+            subprocess.run([quorel, "--pdf", "--html", doc], stdout=subprocess.DEVNULL, stderr=stderr, env=env,
+                           check=True)
+            wall = (time.perf_counter() - start) * 1000
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1000
+            if _ > 0:  # the first round warms up
+                figures[name][0].append(wall)
+                figures[name][1].append(cpu)
+for name, (wall, cpu) in figures.items():
+    print(name, round(statistics.median(wall), 1), round(statistics.median(cpu), 1))
+PY
+read -r _ terminal_wall terminal_cpu < <(grep '^terminal ' "$work/terminal")
+read -r _ file_wall file_cpu < <(grep '^file ' "$work/terminal")
+
 echo "Median of $runs runs; $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
 echo "(a) sample document to PDF and HTML"
 printf '    converters directly:   %6d ms\n' "$direct"
@@ -85,3 +116,6 @@ printf '    of which stand-ins:    %6d ms   (the two run alone)\n' "$alone"
 printf '    own cost:              %6d ms   (goal: at most 15 ms)\n' "$((own - alone))"
 printf '    CPU time (user+sys):   %6d ms   (10 ms resolution)\n' "$cpu"
 awk -v k="$rss_kib" 'BEGIN {printf "    peak memory:           %6.1f MiB (goal: at most 15 MiB)\n", k / 1024}'
+echo "(c) the same, stderr on a terminal (converters write there) vs. in a file (passed on through a pipe)"
+printf '    terminal: wall %7.1f ms, CPU %6.1f ms\n' "$terminal_wall" "$terminal_cpu"
+printf '    file:     wall %7.1f ms, CPU %6.1f ms\n' "$file_wall" "$file_cpu"

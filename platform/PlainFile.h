@@ -18,3 +18,6 @@ struct PlainFileRead {
 // Reads a plain file whole, unless it is larger than `limit` bytes, which is
 // checked before anything is read.
 PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::string& bytes);
+
+// Whether a plain file (or a link to one) is at `path`.
+bool IsPlainFile(const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,24 @@ struct ProgramEnd {
   bool Succeeded() const { return Started() && !signalled && code == 0; }
 };
 
+// Told what a program writes to its standard error, as it arrives.
+class ErrorOutputListener {
+ public:
+  virtual ~ErrorOutputListener() = default;
+  virtual void Received(const char* bytes, std::size_t size) = 0;
+};
+
 // Runs arguments[0], looked up in the folders of the executable search path,
 // with the rest as its arguments, byte for byte, and with this process's
 // standard streams; waits, without a time limit, until it has ended. A
 // request to end this process (SIGTERM, SIGINT, SIGHUP) meanwhile is passed
 // on to the program, and once it has ended this process ends the same way.
-ProgramEnd RunProgram(const std::vector<std::string>& arguments);
+//
+// With an `errorListener`, the program's standard error is a pipe instead:
+// every byte read from it goes on to this process's standard error at once,
+// unchanged, and to the listener. (Should no pipe be had, the program gets
+// this process's standard error and the listener hears nothing.)
+ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener = nullptr);
+
+// Whether this process's standard error is a terminal.
+bool StandardErrorIsTerminal();

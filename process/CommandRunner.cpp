@@ -1,3 +1,5 @@
 #include "process/CommandRunner.h"
 
-ProgramEnd RunCommand(const CommandLine& command) { return RunProgram(command.Arguments()); }
+ProgramEnd RunCommand(const CommandLine& command, ErrorOutputListener* errorListener) {
+  return RunProgram(command.Arguments(), errorListener);
+}

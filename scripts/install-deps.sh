@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   python3-docutils rst2pdf poppler-utils fonts-dejavu-core
   desktop-file-utils man-db
+  dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
 )
 
 missing=()

@@ -6,7 +6,8 @@
 # Quorel keeps config.xml beside its executable, so the installation folder
 # must belong to its user: by default $HOME/.local/lib/quorel (or
 # $QUOREL_PREFIX). The executable is linked into $HOME/.local/bin, and the
-# desktop entry, icon and manual page go under ${XDG_DATA_HOME:-$HOME/.local/share}.
+# desktop entry, icon, manual page and bash completion go under
+# ${XDG_DATA_HOME:-$HOME/.local/share}.
 # Builds first into build/ (or $QUOREL_BUILD_DIR) unless --no-build is given,
 # in which case that build must already hold the executable. Running it again
 # updates the installation and keeps config.xml and any styles added by hand.
@@ -76,6 +77,11 @@ man_page=$data_dir/man/man1/quorel.1
 install -D -m 644 "$root/man/quorel.1" "$man_page"
 installed+=("$man_page")
 
+# bash-completion looks here for a command's completion when it is first completed.
+completion=$data_dir/bash-completion/completions/quorel
+install -D -m 644 "$root/completion/quorel" "$completion"
+installed+=("$completion")
+
 # Files an earlier version installed stay listed, so that uninstall still finds them.
 if [ -f "$manifest" ]; then
   mapfile -t -O "${#installed[@]}" installed <"$manifest"
@@ -99,6 +105,7 @@ echo "Quorel installed in $prefix"
 echo "  command:       $bin_dir/quorel"
 echo "  desktop entry: $applications/quorel.desktop"
 echo "  manual page:   $man_page"
+echo "  completion:    $completion"
 case ":$PATH:" in
   *":$bin_dir:"*) ;;
   *) echo "Note: $bin_dir is not on PATH; add it, or log in again (Debian's ~/.profile adds it when it exists)." ;;

@@ -31,6 +31,23 @@ GtkWindow* ActiveWindow() {
   return active;
 }
 
+// The text can be selected and copied (a converter's messages, for a bug
+// report), while OK keeps the focus, so Enter still answers the box.
+void MakeTextSelectable(GtkWidget* dialog) {
+  GList* const labels =
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+  for (GList* item = labels; item != nullptr; item = item->next) {
+    if (GTK_IS_LABEL(item->data)) {
+      gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+    }
+  }
+  g_list_free(labels);
+  GtkWidget* const ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  if (ok != nullptr) {
+    gtk_widget_grab_focus(ok);
+  }
+}
+
 }  // namespace
 
 void ShowDesktopBox(const std::string& text, const std::string& caption) {
@@ -40,6 +57,7 @@ void ShowDesktopBox(const std::string& text, const std::string& caption) {
   GtkWidget* const dialog = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                                    GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption).c_str());
+  MakeTextSelectable(dialog);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   while (gtk_events_pending() != FALSE) {

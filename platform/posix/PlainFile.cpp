@@ -92,3 +92,8 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
   result.state = PlainFileRead::State::Read;
   return result;
 }
+
+bool IsPlainFile(const std::string& path) {
+  struct stat status {};
+  return CurrentSystemCalls().Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}

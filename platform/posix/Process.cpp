@@ -1,14 +1,18 @@
 #include "platform/Process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
@@ -129,17 +133,90 @@ ProgramEnd EndFrom(pid_t waited, int status) {
   return end;
 }
 
+// While the program's standard error is a pipe, a reader of this process's
+// standard error that has gone must not end this process by SIGPIPE: the
+// bytes are lost, as they would have been for the program. The program
+// itself starts with SIGPIPE as this process had it.
+class PipeSignalIgnored {
+ public:
+  PipeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous);
+  }
+  ~PipeSignalIgnored() { sigaction(SIGPIPE, &previous, nullptr); }
+  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+  bool WasDefault() const { return previous.sa_handler == SIG_DFL; }
+
+ private:
+  struct sigaction previous {};
+};
+
+void PassOnToStderr(SystemCalls& sys, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = RetryOnInterrupt([&] { return sys.Write(STDERR_FILENO, bytes, size); });
+    if (written <= 0) {
+      return;  // nobody reads this process's standard error any more
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// How often the program is checked for having ended while its pipe stays
+// open: something it started in the background may hold the pipe on.
+constexpr int kEndCheckMs = 200;
+// Reads taken from such a pipe once the program has ended.
+constexpr int kReadsAfterEnd = 16;
+
+// Reads the program's standard error until the pipe is closed, passing every
+// byte on. Waits for the program too when it ends with the pipe still open;
+// `waited` is then the wait's result, otherwise 0.
+pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& listener, int& status) {
+  std::array<char, 4096> buffer{};
+  pid_t waited = 0;
+  int readsLeft = kReadsAfterEnd;
+  while (readsLeft > 0) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = RetryOnInterrupt([&] { return sys.Poll(&ready, 1, waited != 0 ? 0 : kEndCheckMs); });
+    if (polled < 0 || (polled == 0 && waited != 0)) {
+      break;
+    }
+    if (polled == 0) {
+      waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, WNOHANG); });
+      continue;
+    }
+    const ssize_t got = RetryOnInterrupt([&] { return sys.Read(fd, buffer.data(), buffer.size()); });
+    if (got <= 0) {
+      break;
+    }
+    PassOnToStderr(sys, buffer.data(), static_cast<std::size_t>(got));
+    listener.Received(buffer.data(), static_cast<std::size_t>(got));
+    if (waited != 0) {
+      --readsLeft;
+    }
+  }
+  return waited;
+}
+
+std::string FullPathOrError(SystemCalls& sys, const std::vector<std::string>& arguments, ProgramEnd& end) {
+  std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
+  end.startError = path.empty() ? (end.startError != 0 ? end.startError : ENOENT) : 0;
+  return path;
+}
+
 }  // namespace
 
-ProgramEnd RunProgram(const std::vector<std::string>& arguments) {
+ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener) {
   SystemCalls& sys = CurrentSystemCalls();
   ProgramEnd end;
-  const std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
+  const std::string path = FullPathOrError(sys, arguments, end);
   if (path.empty()) {
-    end.startError = end.startError != 0 ? end.startError : ENOENT;
     return end;
   }
-  end.startError = 0;
 
   std::vector<std::vector<char>> storage;
   storage.reserve(arguments.size());
@@ -154,20 +231,47 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments) {
 
   // What this process has written so far comes before the program's output.
   static_cast<void>(std::fflush(nullptr));
+  std::array<int, 2> pipe{-1, -1};
+  if (errorListener != nullptr && sys.Pipe(pipe.data()) != 0) {
+    errorListener = nullptr;
+  }
   ProgramEnd ended;
   {
     SignalsPassedOn passedOn;
+    std::optional<PipeSignalIgnored> pipeSignal;
+    SpawnSetup setup;
+    if (errorListener != nullptr) {
+      pipeSignal.emplace();
+      setup.errorFd = pipe[1];
+      setup.defaultPipeSignal = pipeSignal->WasDefault();
+    }
     pid_t pid = 0;
-    const int spawnError = sys.Spawn(path.c_str(), argv.data(), pid);
+    const int spawnError = sys.Spawn(path.c_str(), argv.data(), setup, pid);
+    if (errorListener != nullptr) {
+      sys.Close(pipe[1]);
+    }
+    int status = 0;
+    pid_t waited = 0;
+    if (spawnError == 0) {
+      passedOn.Running(pid);
+      if (errorListener != nullptr) {
+        waited = ReadErrorOutput(sys, pipe[0], pid, *errorListener, status);
+      }
+    }
+    if (errorListener != nullptr) {
+      sys.Close(pipe[0]);
+    }
     if (spawnError != 0) {
       end.startError = spawnError;
       return end;
     }
-    passedOn.Running(pid);
-    int status = 0;
-    const pid_t waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
+    if (waited == 0) {
+      waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
+    }
     ended = EndFrom(waited, status);
   }
   SignalsPassedOn::EndIfAsked();
   return ended;
 }
+
+bool StandardErrorIsTerminal() { return CurrentSystemCalls().IsTerminal(STDERR_FILENO); }

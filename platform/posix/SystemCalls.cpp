@@ -51,8 +51,29 @@ bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names
   return true;
 }
 
-int SystemCalls::Spawn(const char* path, char* const* argv, pid_t& pid) {
-  return posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+int SystemCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+int SystemCalls::Poll(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
+bool SystemCalls::IsTerminal(int fd) { return ::isatty(fd) != 0; }
+
+int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  if (setup.errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, setup.errorFd, STDERR_FILENO);
+  }
+  if (setup.defaultPipeSignal) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  const int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
 }
 
 pid_t SystemCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); }

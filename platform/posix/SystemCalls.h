@@ -1,11 +1,18 @@
 #pragma once
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+// What a started program gets other than this process's own.
+struct SpawnSetup {
+  int errorFd = -1;                // its standard error, when not this process's
+  bool defaultPipeSignal = false;  // SIGPIPE back at its default (this process ignores it)
+};
 
 // Every system call the settings file and the command runner make goes
 // through this one object, so that a test can put a substitute in place and
@@ -29,9 +36,14 @@ class SystemCalls {
   // Names in `folder` (without "." and ".."); false when it cannot be read.
   virtual bool ListFolder(const char* folder, std::vector<std::string>& names);
   virtual int Kill(pid_t pid, int signal);
+  // A pipe whose two ends are closed in programs this process starts.
+  virtual int Pipe(int fds[2]);
+  virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);
+  virtual bool IsTerminal(int fd);
   // Starts `path` (a full path) with `argv`, this process's environment and
-  // standard streams. Returns 0, or the errno value.
-  virtual int Spawn(const char* path, char* const* argv, pid_t& pid);
+  // standard streams, but for what `setup` changes. Returns 0, or the errno
+  // value.
+  virtual int Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid);
   virtual pid_t WaitPid(pid_t pid, int* status, int options);
 };
 

@@ -1,7 +1,10 @@
 """Shared helpers for tests that run the built program as a user would."""
+import json
 import os
+import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -154,3 +157,118 @@ class QuorelTestCase(unittest.TestCase):
 
     def run_quorel(self, *args, env=None, timeout=120, **kwargs):
         return subprocess.run([self.quorel, *args], capture_output=True, env=env, timeout=timeout, **kwargs)
+
+
+def _python_with_gi() -> str:
+    """Debian's python3 has the GObject bindings; another python3 first on
+    PATH may not."""
+    found = subprocess.run([sys.executable, "-c", "import gi"], capture_output=True, timeout=30).returncode == 0
+    return sys.executable if found else "/usr/bin/python3"
+
+
+GI_PYTHON = _python_with_gi()
+
+_READ_PRIMARY = """
+import sys
+import gi
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_PRIMARY).wait_for_text() or "")
+"""
+
+
+def box_text(caption: str, timeout: float = 15.0) -> str:
+    """The text of the message box titled `caption`, read as a person would
+    copy it: Tab moves the focus from OK to the text, which selects it whole
+    (the X primary selection); then Escape closes the box. A key sent before
+    the box takes keys is lost, so Tab is sent again until the text is there."""
+    window = find_window(caption, timeout)
+    deadline = time.monotonic() + timeout
+    text = ""
+    while not text and time.monotonic() < deadline:
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "--window", window, "Tab")
+        time.sleep(0.3)
+        text = subprocess.run([GI_PYTHON, "-c", _READ_PRIMARY], capture_output=True, text=True,
+                              timeout=30).stdout
+    while window in xdotool("search", "--onlyvisible", "--name", f"^{caption}$").stdout.split():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the box {caption!r} did not close")
+        xdotool("key", "--window", window, "Escape")
+        time.sleep(0.3)
+    return text
+
+
+def loaded_libraries(trace_prefix: str) -> str:
+    """What the dynamic loader reported loading (LD_DEBUG=files with
+    LD_DEBUG_OUTPUT=`trace_prefix`), for every process that wrote there."""
+    folder, prefix = os.path.split(trace_prefix)
+    text = ""
+    for name in sorted(os.listdir(folder)):
+        if name.startswith(prefix + "."):
+            with open(os.path.join(folder, name), errors="replace") as trace:
+                text += trace.read()
+    return text
+
+
+class SessionBus:
+    """A private session bus (dbus-daemon) with nothing on it that starts on
+    demand, and a recording notification service (notification_service.py)
+    on it when asked. Stopped by stop(), which tests register as cleanup."""
+
+    def __init__(self, parent: str):
+        folder = tempfile.mkdtemp(prefix="bus-", dir=parent)
+        self.folder = folder
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as file:
+            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+        self.processes = []
+        daemon = self._start(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"])
+        self.address = self._first_line(daemon, "dbus-daemon")
+        self.log = os.path.join(folder, "calls.jsonl")
+
+    def _start(self, command, env=None):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        self.processes.append(process)
+        return process
+
+    @staticmethod
+    def _first_line(process, name) -> str:
+        ready, _, _ = select.select([process.stdout], [], [], 20)
+        if not ready:
+            raise AssertionError(f"{name} did not start within 20 s")
+        return process.stdout.readline().decode().strip()
+
+    def start_notification_service(self, answer: str, file_manager: bool = False) -> None:
+        service = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notification_service.py")
+        args = [GI_PYTHON, service, self.log, answer] + (["--file-manager"] if file_manager else [])
+        process = self._start(args, env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address))
+        if self._first_line(process, "the notification service") != "ready":
+            raise AssertionError("the notification service did not start")
+
+    def calls(self) -> list:
+        """What the notification service was asked, in order."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as log:
+            return [json.loads(line) for line in log]
+
+    def stop(self) -> None:
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait(timeout=10)
+            process.stdout.close()
+        self.processes = []

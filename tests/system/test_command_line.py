@@ -1,15 +1,27 @@
 """The command line as a user types it: errors, which mode runs, trace lines."""
 import os
+import re
 import shutil
 import subprocess
 import sys
 
-from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls, write_settings
+from quorel_test import (SOURCE, QuorelTestCase, clear_calls, find_window, headless_env, loaded_libraries,
+                         read_calls, write_settings)
 
-USAGE = (b"Usage: quorel [--html] [--pdf] [--config] ReST Source File...\n"
-         b"  --html  \tConvert ReST file to HTML\n"
-         b"  --pdf   \tConvert ReST file to PDF\n"
-         b"  --config\tConfigure conversion parameters\n")
+USAGE = (b"Usage: quorel [--html] [--pdf] [--config] [--notify] [--help] [--version] ReST Source File...\n"
+         b"  --html   \tConvert ReST file to HTML\n"
+         b"  --pdf    \tConvert ReST file to PDF\n"
+         b"  --config \tConfigure conversion parameters\n"
+         b"  --notify \tTell the desktop how each conversion ended (for the desktop entry)\n"
+         b"  --help   \tShow this help and the exit statuses\n"
+         b"  --version\tShow the version\n")
+
+HELP = USAGE + (
+    b"\nExit status:\n"
+    b"  0       every conversion asked for succeeded; the window was saved, cancelled or closed\n"
+    b"  1       a conversion failed or was not run, the settings could not be saved, or the window not opened\n"
+    b"  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
+    b"  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n")
 
 TRACE_LINES = (b"OnRun()", b"OnCmdLineParsed")
 
@@ -35,9 +47,9 @@ class CommandLineTest(QuorelTestCase):
             ([], b"The required parameter 'ReST Source File' was not specified."),
             ([b"--pdf"], b"The required parameter 'ReST Source File' was not specified."),
             ([b"--bogus", b"a.rst"], b"Unknown long option 'bogus'"),
-            # No help switch is declared: asking for one is an error like any other.
-            ([b"--help"], b"Unknown long option 'help'"),
+            # Help has no short form; a wrong switch before it is still an error.
             ([b"-h", b"a.rst"], b"Unknown option 'h'"),
+            ([b"--bogus", b"--help"], b"Unknown long option 'bogus'"),
             ([b"--PDF", b"a.rst"], b"Unknown long option 'PDF'"),
             ([b"--pdf=yes", b"a.rst"], b"Unexpected characters following option 'pdf'."),
             # A path that starts with a dash is read as switches unless "--" comes first.
@@ -53,6 +65,36 @@ class CommandLineTest(QuorelTestCase):
                 self.assertEqual(self.converters(), [])
                 self.assertFalse(os.path.exists(self.config_path))
 
+    def test_help_and_version_print_to_stdout_and_do_nothing_else(self):
+        project = open(os.path.join(SOURCE, "CMakeLists.txt")).read()
+        version = re.search(r"project\(Quorel VERSION ([0-9.]+)", project).group(1)
+        cases = [
+            ([b"--help"], HELP),
+            ([b"--pdf", b"--help", b"a.rst"], HELP),
+            ([b"--version"], b"quorel " + version.encode() + b"\n"),
+            ([b"--version", b"--help"], b"quorel " + version.encode() + b"\n"),
+            ([b"--html", b"a.rst", b"--version"], b"quorel " + version.encode() + b"\n"),
+        ]
+        # A settings file that a start would complain about, keep or lock.
+        unusable = b"<quorel><unclosed"
+        with open(self.config_path, "wb") as config:
+            config.write(unusable)
+        trace = os.path.join(self.scratch, "loader")
+        for args, stdout in cases:
+            with self.subTest(args=args):
+                self.forget_calls()
+                # The display is there, so that opening it would show.
+                result = self.run_quorel(*args, env=dict(os.environ, PATH=self.path, LD_DEBUG="files",
+                                                         LD_DEBUG_OUTPUT=trace), timeout=30)
+                self.assertEqual(result.stdout, stdout)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(self.converters(), [])
+                self.assertEqual(sorted(os.listdir(self.install_dir)),
+                                 ["config.xml", "quorel", "quorel-window.so", "styles"])
+                with open(self.config_path, "rb") as config:
+                    self.assertEqual(config.read(), unusable)
+                self.assertNotIn("quorel-window.so", loaded_libraries(trace))
+
     def test_conversion_switches_run_their_converters_without_a_window(self):
         cases = [
             ([b"--pdf", b"a.rst"], [b"rst2pdf"], b"a.rst"),
@@ -63,6 +105,8 @@ class CommandLineTest(QuorelTestCase):
             # Only the first document is used.
             ([b"--pdf", b"--html", b"a.rst", b"b.rst"], [b"rst2pdf", b"rst2html"], b"a.rst"),
             ([b"--pdf", b"--", b"-notes.rst"], [b"rst2pdf"], b"-notes.rst"),
+            # After "--" even "--help" is a document's name.
+            ([b"--pdf", b"--", b"--help"], [b"rst2pdf"], b"--help"),
             # An empty document path is accepted, and there is nothing to convert.
             ([b"--pdf", b"--html", b""], [], None),
         ]

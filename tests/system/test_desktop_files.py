@@ -3,7 +3,9 @@ desktop entry, the manual page and the icon."""
 import configparser
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -11,6 +13,7 @@ from quorel_test import SOURCE, STAGE, headless_env
 
 DESKTOP_ENTRY = os.path.join(SOURCE, "desktop/quorel.desktop")
 MANUAL_PAGE = os.path.join(SOURCE, "man/quorel.1")
+COMPLETION = os.path.join(SOURCE, "completion/quorel")
 ICON = os.path.join(SOURCE, "desktop/quorel.svg")
 
 
@@ -28,9 +31,10 @@ class DesktopEntryTest(unittest.TestCase):
             ("Desktop Entry", "MimeType", "text/x-rst;"),
             ("Desktop Entry", "Icon", "quorel"),
             ("Desktop Action convert-to-pdf", "Name", "Convert to PDF"),
-            ("Desktop Action convert-to-pdf", "Exec", "quorel --pdf %f"),
+            # Only the actions say that the desktop started them.
+            ("Desktop Action convert-to-pdf", "Exec", "quorel --notify --pdf %f"),
             ("Desktop Action convert-to-html", "Name", "Convert to HTML"),
-            ("Desktop Action convert-to-html", "Exec", "quorel --html %f"),
+            ("Desktop Action convert-to-html", "Exec", "quorel --notify --html %f"),
         ]
         for group, key, value in cases:
             with self.subTest(group=group, key=key):
@@ -54,14 +58,57 @@ class ManualPageTest(unittest.TestCase):
                 self.assertRegex(page, rf"(?m)^{section}$")
 
     def test_documents_every_switch_the_program_knows(self):
-        usage = subprocess.run([os.path.join(STAGE, "quorel")], capture_output=True, text=True,
-                               env=headless_env(), timeout=60).stderr
-        switches = set(re.findall(r"--[a-z]+", usage))
-        self.assertTrue(switches, usage)
         options = self.render().split("\nOPTIONS\n")[1].split("\nFILES\n")[0]
-        for switch in sorted(switches):
+        for switch in sorted(program_switches()):
             with self.subTest(switch=switch):
                 self.assertRegex(options, rf"(?m)^ +{switch}\b")
+
+    def test_exit_statuses_match_the_help(self):
+        section = self.render().split("\nEXIT STATUS\n")[1].split("\nEXAMPLES\n")[0]
+        help_text = subprocess.run([os.path.join(STAGE, "quorel"), "--help"], capture_output=True, text=True,
+                                   env=headless_env(), timeout=60).stdout
+        statuses = re.findall(r"(?m)^  (\S+) ", help_text.split("Exit status:\n")[1])
+        self.assertEqual(statuses, ["0", "1", "255", "signal"])
+        for status in statuses:
+            with self.subTest(status=status):
+                self.assertRegex(section, rf"(?m)^ {{7}}{'[a-z ]*signal' if status == 'signal' else status}\b")
+
+
+def program_switches() -> set:
+    """The switches the usage text lists."""
+    usage = subprocess.run([os.path.join(STAGE, "quorel")], capture_output=True, text=True,
+                           env=headless_env(), timeout=60).stderr
+    switches = set(re.findall(r"--[a-z]+", usage))
+    assert switches, usage
+    return switches
+
+
+class BashCompletionTest(unittest.TestCase):
+    def complete(self, folder, *words) -> list:
+        """What completing the last of `words` after "quorel" offers, in `folder`."""
+        script = (f"source {COMPLETION}; COMP_WORDS=(quorel \"$@\"); COMP_CWORD=$#; _quorel; "
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        result = subprocess.run(["bash", "-c", script, "bash", *words], cwd=folder, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return sorted(line for line in result.stdout.split("\n") if line)
+
+    def test_offers_the_switches_and_rest_documents(self):
+        folder = tempfile.mkdtemp(prefix="quorel-completion-")
+        self.addCleanup(shutil.rmtree, folder)
+        os.makedirs(os.path.join(folder, "drafts"))
+        for name in ("notes.rst", "my report.rst", "OLD.RST", "-dash.rst", "notes.rst.pdf", "readme.txt"):
+            open(os.path.join(folder, name), "w").close()
+        cases = [
+            (["--"], sorted(program_switches() | {"--"})),
+            (["--h"], ["--help", "--html"]),
+            (["--pdf", ""], ["-dash.rst", "OLD.RST", "drafts", "my report.rst", "notes.rst"]),
+            (["no"], ["notes.rst"]),
+            (["--pdf", "--", "-"], ["-dash.rst"]),
+        ]
+        for words, offered in cases:
+            with self.subTest(words=words):
+                self.assertEqual(self.complete(folder, *words), offered)
 
 
 class IconTest(unittest.TestCase):

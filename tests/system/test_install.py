@@ -59,7 +59,14 @@ class InstallTest(unittest.TestCase):
         # need not have ~/.local/bin on its PATH.
         self.assertEqual([shlex.split(command) for command in commands],
                          [[os.path.join(self.prefix, "quorel"), *args]
-                          for args in (["%f"], ["--pdf", "%f"], ["--html", "%f"])])
+                          for args in (["%f"], ["--notify", "--pdf", "%f"], ["--notify", "--html", "%f"])])
+
+        # bash-completion finds the completion by the command's name, under the data folder.
+        completion = os.path.join(self.share, "bash-completion/completions/quorel")
+        words = subprocess.run(["bash", "-c", f'source {shlex.quote(completion)}; COMP_WORDS=(quorel --n); '
+                                'COMP_CWORD=1; _quorel; echo "${COMPREPLY[@]}"'],
+                               capture_output=True, text=True, timeout=30)
+        self.assertEqual(words.stdout, "--notify\n")
 
     def convert_through_path(self):
         """Runs `quorel --pdf --html` by name: a stand-in rst2pdf records its

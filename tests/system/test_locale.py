@@ -21,6 +21,9 @@ class LocaleTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
         self.path = self.add_stand_ins("rst2pdf", "rst2html")
+        # The recorded styles are there (a missing one would be said on stderr).
+        for style in ("pdf/recorded.json", "html/recorded.css"):
+            open(os.path.join(self.install_dir, "styles", style), "w").close()
 
     def forget_calls(self):
         clear_calls(self.bin)

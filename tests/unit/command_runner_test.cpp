@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
 #include "platform/posix/SystemCalls.h"
 #include "process/CommandRunner.h"
 #include "test_files.h"
@@ -32,7 +36,7 @@ class ScriptedCalls : public SystemCalls {
   std::vector<std::vector<std::string>> spawned;
   std::size_t waitCalls = 0;
 
-  int Spawn(const char* path, char* const* argv, pid_t& pid) override {
+  int Spawn(const char* path, char* const* argv, const SpawnSetup& /*setup*/, pid_t& pid) override {
     spawnedPaths.emplace_back(path);
     spawned.emplace_back();
     for (char* const* argument = argv; *argument != nullptr; ++argument) {
@@ -187,6 +191,145 @@ TEST(RunCommand, RealProgramsRunWithTheirArgumentsByteForByte) {
   EXPECT_TRUE(killed.signalled);
   EXPECT_EQ(killed.code, SIGTERM);
   EXPECT_EQ(RunCommand(CommandLine("quorel-no-such-program-here")).startError, ENOENT);
+}
+
+// What a program wrote to its standard error, as the listener heard it.
+class Heard : public ErrorOutputListener {
+ public:
+  std::string bytes;
+  void Received(const char* data, std::size_t size) override { bytes.append(data, size); }
+};
+
+// Real calls, but for the faults a case injects into the pipe's handling.
+class PipeFaults : public SystemCalls {
+ public:
+  bool noPipe = false;
+  int stderrWriteError = 0;
+  int interruptedReads = 0;
+  int interruptedPolls = 0;
+  std::vector<SpawnSetup> setups;
+
+  int Pipe(int fds[2]) override {
+    if (noPipe) {
+      errno = EMFILE;
+      return -1;
+    }
+    return SystemCalls::Pipe(fds);
+  }
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    if (fd == 2 && stderrWriteError != 0) {
+      errno = stderrWriteError;
+      return -1;
+    }
+    return SystemCalls::Write(fd, data, size);
+  }
+  ssize_t Read(int fd, void* data, std::size_t size) override {
+    if (interruptedReads > 0) {
+      --interruptedReads;
+      errno = EINTR;
+      return -1;
+    }
+    return SystemCalls::Read(fd, data, size);
+  }
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override {
+    if (interruptedPolls > 0) {
+      --interruptedPolls;
+      errno = EINTR;
+      return -1;
+    }
+    return SystemCalls::Poll(fds, count, timeoutMs);
+  }
+  int Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid) override {
+    setups.push_back(setup);
+    return SystemCalls::Spawn(path, argv, setup, pid);
+  }
+};
+
+struct PassOnCase {
+  const char* name;
+  const char* script;
+  void (*inject)(PipeFaults& calls);
+  std::string onStderr;  // what reached this process's stderr
+  std::string heard;
+  bool throughPipe;
+  bool signalled;
+  int code;
+};
+
+// The program's stderr goes on to ours unchanged and to the listener; with no
+// pipe the program writes to ours itself; a reader of ours that has gone
+// loses the bytes but not the listener's copy.
+TEST(RunCommand, PassesStderrOnThroughAPipeAndToTheListener) {
+  const std::string written = "caf\xE9\nTraceback\nLayoutError";
+  const char* const writes = "printf 'caf\\351\\nTraceback\\nLayoutError' >&2; exit 3";
+  const std::vector<PassOnCase> cases = {
+      {"passed on and heard", writes, [](PipeFaults&) {}, written, written, true, false, 3},
+      {"interrupted polls and reads are retried", writes,
+       [](PipeFaults& calls) {
+         calls.interruptedPolls = 3;
+         calls.interruptedReads = 3;
+       },
+       written, written, true, false, 3},
+      {"no pipe to be had", writes, [](PipeFaults& calls) { calls.noPipe = true; }, written, "", false, false, 3},
+      {"nobody reads our stderr", writes, [](PipeFaults& calls) { calls.stderrWriteError = EPIPE; }, "", written,
+       true, false, 3},
+      {"killed after a line", "echo last >&2; kill -TERM $$", [](PipeFaults&) {}, "last\n", "last\n", true, true,
+       SIGTERM},
+      {"silent", "exit 0", [](PipeFaults&) {}, "", "", true, false, 0},
+  };
+  for (const PassOnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipeFaults calls;
+    c.inject(calls);
+    const ScopedSystemCalls scoped(calls);
+    Heard heard;
+
+    testing::internal::CaptureStderr();
+    const ProgramEnd end = RunCommand(CommandLine("sh").Word("-c").Quoted(c.script), &heard);
+    const std::string onStderr = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(onStderr, c.onStderr);
+    EXPECT_EQ(heard.bytes, c.heard);
+    EXPECT_EQ(end.signalled, c.signalled);
+    EXPECT_EQ(end.code, c.code);
+    ASSERT_EQ(calls.setups.size(), 1u);
+    EXPECT_EQ(calls.setups[0].errorFd >= 0, c.throughPipe);
+    // The program gets SIGPIPE as this process had it (its default here).
+    EXPECT_EQ(calls.setups[0].defaultPipeSignal, c.throughPipe);
+  }
+}
+
+TEST(RunCommand, WithoutAListenerTheProgramKeepsOurStderr) {
+  PipeFaults calls;
+  const ScopedSystemCalls scoped(calls);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunCommand(CommandLine("sh").Word("-c").Word("echo said >&2")).Succeeded());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "said\n");
+  ASSERT_EQ(calls.setups.size(), 1u);
+  EXPECT_EQ(calls.setups[0].errorFd, -1);
+  EXPECT_FALSE(calls.setups[0].defaultPipeSignal);
+}
+
+// Something the program left running in the background keeps the pipe
+// open; the program's own end still ends the wait.
+TEST(RunCommand, AProgramThatEndsIsNotWaitedForPastItsEnd) {
+  ScratchFolder scratch("quorel-background");
+  const std::string pidFile = scratch.Path() + "/background.pid";
+  Heard heard;
+  const auto started = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  const ProgramEnd end =
+      RunCommand(CommandLine("sh").Word("-c").Quoted("sleep 60 & echo $! > '" + pidFile + "'; echo done >&2"), &heard);
+  testing::internal::GetCapturedStderr();
+  const auto took = std::chrono::steady_clock::now() - started;
+  pid_t background = 0;
+  std::ifstream(pidFile) >> background;
+  if (background > 0) {
+    kill(background, SIGKILL);
+  }
+  EXPECT_TRUE(end.Succeeded());
+  EXPECT_EQ(heard.bytes, "done\n");
+  EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 }  // namespace

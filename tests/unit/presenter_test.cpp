@@ -26,6 +26,15 @@ TEST(Presenter, EveryLineOnStderrCarriesThePrefixAndTheBoxGetsTheText) {
                                "error: bad rst file"}));
 }
 
+TEST(Presenter, TheBoxDetailIsShownInTheBoxOnly) {
+  const BoxRecorder boxes;
+  testing::internal::CaptureStderr();
+  Present({"Conversion failed", "rst2pdf exited with status 1.", "Last messages from rst2pdf:\nLayoutError"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorel: Conversion failed: rst2pdf exited with status 1.\n");
+  EXPECT_EQ(boxes.Lines(), std::vector<std::string>{"Conversion failed: rst2pdf exited with status 1.\n\n"
+                                                    "Last messages from rst2pdf:\nLayoutError"});
+}
+
 TEST(Presenter, BytesReachStderrUnchanged) {
   testing::internal::CaptureStderr();
   WriteToStderr({"error", "caf\xE9 \xC3\xA9"});
@@ -111,6 +120,21 @@ TEST(Messages, ConverterFailuresNameConverterDocumentAndEnd) {
   const UserMessage killedMessage = ConversionFailedMessage(kOutputFormats[1], "x.rst", killed);
   EXPECT_EQ(killedMessage.caption, "Conversion failed");
   EXPECT_EQ(killedMessage.text, "rst2html was ended by signal 9 (Killed) while converting x.rst to x.rst.html.");
+}
+
+TEST(Messages, HelpEndsWithOneLinePerExitStatus) {
+  const std::string help = HelpText("Usage: quorel\n");
+  ASSERT_EQ(help.rfind("Usage: quorel\n\nExit status:\n", 0), 0u);
+  std::vector<std::string> statuses;
+  std::string::size_type start = help.find("Exit status:\n") + 13;
+  while (start < help.size()) {
+    const std::string::size_type end = help.find('\n', start);
+    const std::string line = help.substr(start, end - start);
+    statuses.push_back(line.substr(2, line.find(' ', 2) - 2));
+    start = end + 1;
+  }
+  EXPECT_EQ(statuses, (std::vector<std::string>{"0", "1", "255", "signal"}));
+  EXPECT_EQ(VersionText(), std::string("quorel ") + QUOREL_VERSION + "\n");
 }
 
 TEST(Messages, PathsAreShownReadably) {
