@@ -8,23 +8,29 @@ namespace {
 // an option; "./" keeps it naming the same file.
 std::string AsOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
 
+std::string OutputOr(const std::string& outputPath, const std::string& document, const char* extension) {
+  return outputPath.empty() ? document + extension : outputPath;
+}
+
 std::string OrDefault(const std::string& recorded, const char* fallback) {
   return recorded.empty() ? std::string(fallback) : recorded;
 }
 
 }  // namespace
 
-CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir) {
+CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir,
+                       const std::string& outputPath) {
   const std::string document = AsOperand(rstFile);
   return std::move(CommandLine("rst2pdf")
                        .Word("-o")
-                       .Quoted(document + ".pdf")
+                       .Quoted(OutputOr(outputPath, document, ".pdf"))
                        .Word("-s")
                        .Quoted(StylePath(exeDir, "pdf", OrDefault(recordedStyle, "default.json")))
                        .Quoted(document));
 }
 
-CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir) {
+CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir,
+                        const std::string& outputPath) {
   const std::string document = AsOperand(rstFile);
   return std::move(CommandLine("rst2html")
                        .Word("--traceback")
@@ -37,5 +43,5 @@ CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedS
                        .Word("--template")
                        .Quoted(HtmlTemplatePath(exeDir))
                        .Quoted(document)
-                       .Quoted(document + ".html"));
+                       .Quoted(OutputOr(outputPath, document, ".html")));
 }

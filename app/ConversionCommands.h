@@ -6,6 +6,9 @@
 
 // The converter command for a document, its recorded style name ("" when
 // none is recorded) and the installation folder. The output goes next to the
-// document: its whole path with ".pdf" or ".html" appended.
-CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir);
-CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir);
+// document: its whole path with ".pdf" or ".html" appended, unless
+// `outputPath` names another file (the options window's previews).
+CommandLine PdfCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir,
+                       const std::string& outputPath = std::string());
+CommandLine HtmlCommand(const std::string& rstFile, const std::string& recordedStyle, const std::string& exeDir,
+                        const std::string& outputPath = std::string());
