@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   python3-docutils rst2pdf poppler-utils fonts-dejavu-core
   desktop-file-utils man-db
+  libpoppler-glib-dev libwxgtk-webview3.2-dev
 )
 
 missing=()
