@@ -9,7 +9,7 @@
 #include "platform/StringBytes.h"
 
 wxString StyleForPeople(const std::string& style) {
-  return style.empty() ? wxString("the default style (none chosen)")
+  return style.empty() ? wxString("the default style")
                        : wxString::FromUTF8("\xe2\x80\x9c") + ToDisplayText(style) + wxString::FromUTF8("\xe2\x80\x9d");
 }
 
@@ -18,10 +18,12 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(par
   if (!notice.empty()) {
     auto* noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     noticeText->SetToolTip(notice);
+    noticeText->SetMinSize(FromDIP(wxSize(120, -1)));  // cut short rather than widen the window
     column->Add(noticeText, 0, wxEXPAND | wxBOTTOM, 6);
   }
   status = new wxStaticText(this, wxID_ANY, "The preview follows in a moment.", wxDefaultPosition, wxDefaultSize,
                             wxST_ELLIPSIZE_MIDDLE);
+  status->SetMinSize(FromDIP(wxSize(120, -1)));
   column->Add(status, 0, wxEXPAND | wxBOTTOM, 6);
 
   holder = new wxPanel(this, wxID_ANY);
@@ -29,7 +31,7 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(par
   column->Add(holder, 1, wxEXPAND);
 
   failure = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+                           wxTE_MULTILINE | wxTE_READONLY);
   column->Add(failure, 1, wxEXPAND);
   failure->Hide();
   SetSizer(column);

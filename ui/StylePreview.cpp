@@ -172,17 +172,17 @@ std::string FileUrl(const std::string& absolutePath) {
 }
 
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath) {
-  const char* const kSample = ": the preview shows Quorel's sample document.";
+  const char* const kSample = ": previewing Quorel's sample.";
   if (rstFile.empty()) {
-    return {samplePath, std::string("No document was given") + kSample};
+    return {samplePath, std::string("No document given") + kSample};
   }
   std::error_code error;
   const fs::file_status status = fs::status(rstFile, error);
   if (error || !fs::is_regular_file(status)) {
-    return {samplePath, std::string("The document does not exist") + kSample};
+    return {samplePath, std::string("Document not found") + kSample};
   }
   if (!HasContent(rstFile)) {
-    return {samplePath, std::string("The document is empty") + kSample};
+    return {samplePath, std::string("Empty document") + kSample};
   }
   return {rstFile, std::string()};
 }

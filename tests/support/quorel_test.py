@@ -12,7 +12,7 @@ SOURCE = os.environ.get("QUOREL_SOURCE", "")
 
 
 def fresh_installation(folder: str) -> str:
-    """Copies the staged installation (executable and styles) into `folder`.
+    """Copies the staged installation (executable, styles, sample) into `folder`.
 
     Each test gets its own, so config.xml written beside the executable is
     never shared between tests. Returns the executable's path.
@@ -20,6 +20,7 @@ def fresh_installation(folder: str) -> str:
     os.makedirs(folder, exist_ok=True)
     shutil.copy2(os.path.join(STAGE, "quorel"), os.path.join(folder, "quorel"))
     shutil.copytree(os.path.join(STAGE, "styles"), os.path.join(folder, "styles"), dirs_exist_ok=True)
+    shutil.copytree(os.path.join(STAGE, "samples"), os.path.join(folder, "samples"), dirs_exist_ok=True)
     return os.path.join(folder, "quorel")
 
 

@@ -71,6 +71,8 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
                 self.start("--config", document, env=env)
                 picture = self.settled_preview(b"rst2pdf")
                 self.assertGreater(len(set(picture)), 10, "a page is shown")
+                [folder] = self.preview_folders()
+                self.assertIn("pdf-1.pdf", os.listdir(os.path.join(self.tmp, folder)), "converted well")
                 if document == empty:
                     self.screenshot("preview-sample.png")
                 [call] = read_calls(bin_folder)

@@ -227,10 +227,10 @@ TEST(StylePreviewText, SampleStandsInForAMissingOrEmptyDocument) {
   };
   const std::vector<Case> cases = {
       {full, full, ""},
-      {empty, "S", "The document is empty"},
-      {scratch.Path() + "/gone.rst", "S", "The document does not exist"},
-      {scratch.Path(), "S", "The document does not exist"},
-      {"", "S", "No document was given"},
+      {empty, "S", "Empty document"},
+      {scratch.Path() + "/gone.rst", "S", "Document not found"},
+      {scratch.Path(), "S", "Document not found"},
+      {"", "S", "No document given"},
   };
   for (const Case& c : cases) {
     const PreviewDocument chosen = ChoosePreviewDocument(c.document, "S");
