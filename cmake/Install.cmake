@@ -10,6 +10,7 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
 endif()
 
 install(TARGETS quorel RUNTIME DESTINATION .)
+install(TARGETS quorel_webview LIBRARY DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/styles DESTINATION .)
 # Previewed by the options window when the document is missing or empty.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.rst DESTINATION samples)

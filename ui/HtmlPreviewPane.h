@@ -2,17 +2,16 @@
 
 #include "ui/PreviewPane.h"
 
-class wxWebView;
-class wxWebViewEvent;
+class WebPageView;
 
 // The HTML page's preview: the converted page in a web view. The web view
-// (a WebKit process of its own) is made only when the page is first shown;
-// until then a finished conversion just waits.
+// (its module, and a WebKit process of its own) is made only when the page
+// is first shown; until then a finished conversion just waits.
 class HtmlPreviewPane : public PreviewPane {
  public:
   // Relative links in the page (images) resolve against `documentFolder`,
-  // as they would beside the document.
-  HtmlPreviewPane(wxWindow* parent, const wxString& notice, std::string documentFolder);
+  // as they would beside the document. `modulePath` is the web view module.
+  HtmlPreviewPane(wxWindow* parent, const wxString& notice, std::string documentFolder, std::string modulePath);
 
   void Reveal() override;
 
@@ -24,12 +23,10 @@ class HtmlPreviewPane : public PreviewPane {
   bool ShowOutput(const std::string& path, std::string& error) override;
 
  private:
-  bool Load(const std::string& path, std::string& error);
-  wxString BaseUrl() const;
-  void OnNavigating(wxWebViewEvent& event);
-
   std::string documentFolder;
-  wxWebView* webView = nullptr;  // owned by the window hierarchy
-  std::string waitingFile;       // converted before the web view existed
+  std::string modulePath;
+  WebPageView* webView = nullptr;  // owned by the window hierarchy
+  bool revealed = false;
+  std::string viewError;  // why there is no web view
   std::string shownFile;
 };

@@ -76,6 +76,12 @@ const PreviewState& PreviewPane::State() const {
 
 wxString PreviewPane::StatusText() const { return status->GetLabel(); }
 
+void PreviewPane::ShowAgain() {
+  if (preview) {
+    Present(preview->State());
+  }
+}
+
 void PreviewPane::SetView(wxWindow* view) { holder->GetSizer()->Add(view, 1, wxEXPAND); }
 
 void PreviewPane::Present(const PreviewState& state) {

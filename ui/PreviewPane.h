@@ -48,6 +48,8 @@ class PreviewPane : public wxPanel {
   wxWindow* ViewHolder() const { return holder; }
   // Shows the converted file; false with `error` set when it cannot.
   virtual bool ShowOutput(const std::string& path, std::string& error) = 0;
+  // Shows the current state once more (the view changed).
+  void ShowAgain();
 
  private:
   void Present(const PreviewState& state);

@@ -9,10 +9,12 @@
 #include "ui/HtmlPreviewPane.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/SignalWatch.h"
+#include "ui/WebPageView.h"
 
 WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir,
                                std::function<void(int status)> quit)
     : document(ChoosePreviewDocument(rstFile, PreviewSamplePath(exeDir))),
+      exeDir(exeDir),
       folder(std::make_unique<PrivateFolder>("quorel-preview")) {
   signals = std::make_unique<SignalWatch>([this, quit = std::move(quit)](int signal) {
     End();
@@ -31,7 +33,7 @@ PreviewPane* WindowPreviews::AddPane(wxWindow* page, PreviewView view, StylePrev
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(document.path, ignored).parent_path().string();
-    pane = new HtmlPreviewPane(page, notice, base);
+    pane = new HtmlPreviewPane(page, notice, base, WebViewModulePath(exeDir));
     setup.prefix = "html";
     setup.extension = ".html";
   } else {

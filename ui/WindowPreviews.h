@@ -45,6 +45,7 @@ class WindowPreviews {
 
  private:
   PreviewDocument document;
+  std::string exeDir;
   std::unique_ptr<PrivateFolder> folder;
   std::unique_ptr<SignalWatch> signals;
   std::vector<PreviewPane*> panes;  // owned by the window hierarchy

@@ -279,7 +279,8 @@ TEST_F(PaneTest, ThePageGrowsWithTheArea) {
 }
 
 TEST_F(PaneTest, TheWebViewIsMadeOnlyWhenThePageIsShown) {
-  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", "html", ".html", std::string("/tmp"));
+  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", "html", ".html", std::string("/tmp"),
+                                        std::string(QUOREL_WEBVIEW_MODULE));
   pane->Select("dark.css");
   pane->Activate();
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
@@ -288,6 +289,19 @@ TEST_F(PaneTest, TheWebViewIsMadeOnlyWhenThePageIsShown) {
   pane->Reveal();
   EXPECT_TRUE(pane->HasWebView());
   EXPECT_EQ(pane->ShownFile(), pane->State().output);
+}
+
+TEST_F(PaneTest, WithoutItsModuleTheHtmlPreviewSaysSo) {
+  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", "html", ".html", std::string("/tmp"),
+                                        std::string("/nonexistent/quorel-webview.so"));
+  pane->Activate();
+  ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
+  pane->Reveal();
+  EXPECT_FALSE(pane->HasWebView());
+  EXPECT_TRUE(pane->StatusText().StartsWith("Could not show the preview")) << pane->StatusText();
+  const wxTextCtrl* text = FailureText(pane);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetValue(), "the web view module /nonexistent/quorel-webview.so cannot be loaded");
 }
 
 // The whole window: a document whose recorded PDF style is slow, so that a
@@ -301,6 +315,7 @@ class WindowTest : public testing::Test {
       WriteWhole(install.Path() + "/styles/" + style, "\n");
     }
     WriteWhole(document, "Title\n=====\n");
+    fs::create_symlink(QUOREL_WEBVIEW_MODULE, install.Path() + "/quorel-webview.so");
     FileConfigStore recorded(ConfigPath());
     recorded.SetVar(document, "pdf.style", "slow.json");
     ASSERT_TRUE(recorded.Save());

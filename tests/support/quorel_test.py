@@ -12,13 +12,15 @@ SOURCE = os.environ.get("QUOREL_SOURCE", "")
 
 
 def fresh_installation(folder: str) -> str:
-    """Copies the staged installation (executable, styles, sample) into `folder`.
+    """Copies the staged installation (executable, web view module, styles,
+    sample) into `folder`.
 
     Each test gets its own, so config.xml written beside the executable is
     never shared between tests. Returns the executable's path.
     """
     os.makedirs(folder, exist_ok=True)
-    shutil.copy2(os.path.join(STAGE, "quorel"), os.path.join(folder, "quorel"))
+    for program in ("quorel", "quorel-webview.so"):
+        shutil.copy2(os.path.join(STAGE, program), os.path.join(folder, program))
     shutil.copytree(os.path.join(STAGE, "styles"), os.path.join(folder, "styles"), dirs_exist_ok=True)
     shutil.copytree(os.path.join(STAGE, "samples"), os.path.join(folder, "samples"), dirs_exist_ok=True)
     return os.path.join(folder, "quorel")
