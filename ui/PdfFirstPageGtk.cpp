@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -24,7 +25,9 @@ class PopplerFirstPage final : public PdfFirstPage {
     poppler_page_get_size(page, &width, &height);
   }
 
-  wxSize PointSize() const override { return wxSize(static_cast<int>(width + 0.5), static_cast<int>(height + 0.5)); }
+  wxSize PointSize() const override {
+    return wxSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+  }
 
   wxImage Render(const wxSize& pixels) const override {
     if (pixels.GetWidth() <= 0 || pixels.GetHeight() <= 0 || width <= 0 || height <= 0) {

@@ -19,12 +19,12 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(par
     auto* noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
     noticeText->SetToolTip(notice);
     noticeText->SetMinSize(FromDIP(wxSize(120, -1)));  // cut short rather than widen the window
-    column->Add(noticeText, 0, wxEXPAND | wxBOTTOM, 6);
+    column->Add(noticeText, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
   }
   status = new wxStaticText(this, wxID_ANY, "The preview follows in a moment.", wxDefaultPosition, wxDefaultSize,
                             wxST_ELLIPSIZE_MIDDLE);
   status->SetMinSize(FromDIP(wxSize(120, -1)));
-  column->Add(status, 0, wxEXPAND | wxBOTTOM, 6);
+  column->Add(status, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
 
   holder = new wxPanel(this, wxID_ANY);
   holder->SetSizer(new wxBoxSizer(wxVERTICAL));

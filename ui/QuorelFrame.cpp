@@ -95,12 +95,12 @@ void QuorelFrame::BuildContents() {
   auto* topSizer = new wxBoxSizer(wxVERTICAL);
   auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
   buttonRow->Add(0, 0, 1);
-  buttonRow->Add(cancelButton, 0, wxRIGHT, kLabelSpace);
+  buttonRow->Add(cancelButton, wxSizerFlags().Border(wxRIGHT, kLabelSpace));
   buttonRow->Add(saveButton, 0);
 
-  topSizer->Add(notebook, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGroupSpace);
+  topSizer->Add(notebook, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxTOP, kGroupSpace));
   // The row spans the frame so that its flexible space pushes the buttons right.
-  topSizer->Add(buttonRow, 0, wxEXPAND | wxALL, kGroupSpace);
+  topSizer->Add(buttonRow, wxSizerFlags().Expand().Border(wxALL, kGroupSpace));
 
   // The smallest size shows both tab titles and a usable preview; the first
   // one leaves the preview room for a portrait page, as the screen allows.
@@ -145,8 +145,8 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, 
   }
 
   auto* styleRow = new wxBoxSizer(wxHORIZONTAL);
-  styleRow->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelSpace);
-  styleRow->Add(box, 1, wxALIGN_CENTER_VERTICAL);
+  styleRow->Add(label, wxSizerFlags().CenterVertical().Border(wxRIGHT, kLabelSpace));
+  styleRow->Add(box, wxSizerFlags(1).CenterVertical());
 
   PreviewPane* const preview = previews->AddPane(page, view, std::move(command));
   preview->Select(SelectedText(box));
@@ -156,8 +156,8 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const std::string& kind, 
   });
 
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(styleRow, 0, wxEXPAND | wxALL, kGroupSpace);
-  column->Add(preview, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGroupSpace);
+  column->Add(styleRow, wxSizerFlags().Expand().Border(wxALL, kGroupSpace));
+  column->Add(preview, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, kGroupSpace));
   page->SetSizer(column);
   return box;
 }
