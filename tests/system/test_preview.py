@@ -93,12 +93,16 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
             "Cancel": (self.press_cancel, 0, False),
             "close box": (lambda: send_close_request(self.window), 0, False),
             "Escape": (lambda: self.press_key("Escape"), 0, False),
+            "Enter": (lambda: self.press_key("Return"), 0, True),
             "SIGTERM": (lambda: self.process.send_signal(signal.SIGTERM), 128 + signal.SIGTERM, False),
         }
+        settings = ('<?xml version="1.0" encoding="utf-8"?>\n<quorel>\n  <file-config>\n'
+                    '    <filename>/home/ann/notes.rst</filename>\n'
+                    '    <var name="pdf.style" value="compact.json"/>\n  </file-config>\n</quorel>\n')
         for way, (leave, status, saves) in ways_to_leave.items():
             with self.subTest(way=way):
-                if os.path.exists(self.config_path):
-                    os.remove(self.config_path)
+                with open(self.config_path, "w") as config:
+                    config.write(settings)
                 if os.path.exists(pid_file):
                     os.remove(pid_file)
                 self.start("--config", self.document, env=env)
@@ -112,4 +116,10 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
                 self.assertLess(time.monotonic() - started, 5, "leaving does not wait for the converter")
                 self.assertFalse(os.path.exists(f"/proc/{converter}"), "the converter is ended")
                 self.assert_nothing_left()
-                self.assertEqual(os.path.exists(self.config_path), saves)
+                with open(self.config_path) as config:
+                    written = config.read()
+                if saves:
+                    self.assertIn(f"<filename>{self.document}</filename>", written)
+                    self.assertIn("/home/ann/notes.rst", written)
+                else:
+                    self.assertEqual(written, settings, "config.xml is left as it was")
