@@ -5,6 +5,20 @@
 #include "platform/StringBytes.h"
 #include "ui/WebPageView.h"
 
+namespace {
+
+bool moduleLoaded = false;
+
+}  // namespace
+
+// In a build with the sanitizers, LeakSanitizer stops every thread at exit to
+// look for leaks, and WebKit's own threads make that crash. Once the web view
+// is loaded the process skips that one check; AddressSanitizer still watches
+// every access. Without the sanitizers nothing calls this.
+extern "C" int __lsan_is_turned_off() {  // NOLINT(bugprone-reserved-identifier)
+  return moduleLoaded ? 1 : 0;
+}
+
 WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, std::string& error) {
   using Maker = WebPageView* (*)(wxWindow*);
   static std::map<std::string, Maker> loaded;  // by path: the window only ever asks for one
@@ -22,6 +36,7 @@ WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, st
     }
     // WebKit does not take being unloaded well: the module stays.
     module.Detach();
+    moduleLoaded = true;
   }
   return make(parent);
 }
