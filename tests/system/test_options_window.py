@@ -2,10 +2,12 @@
 events on the test's Xvfb display."""
 import os
 import shutil
+import time
 import xml.etree.ElementTree as ElementTree
 
-from options_window import OptionsWindowDriver, find_window, listed, send_close_request, wait_until, window_exists
-from quorel_test import QuorelTestCase, answer_box
+from options_window import (STYLE_LIST, OptionsWindowDriver, find_window, listed, send_close_request, visible_windows,
+                            wait_until, window_exists)
+from quorel_test import QuorelTestCase, answer_box, xdotool
 
 # Style sheets of the test installation; readdir order is the list order.
 PDF_STYLES = ["alpha.json", "beta.json", "native.json"]
@@ -117,3 +119,21 @@ class OptionsWindowTest(OptionsWindowDriver, QuorelTestCase):
         answer_box("error")
         self.assertNotEqual(self.finish(), 0)
         self.assertTrue(os.path.isdir(self.config_path))
+
+    def test_escape_closes_an_open_list_then_cancels(self):
+        self.record("alpha.json", "delta.css")
+        before = self.config_bytes()
+        self.start("--config", self.document)
+        self.click(*STYLE_LIST)
+        closed = visible_windows()
+        xdotool("key", "alt+Down")
+        wait_until(lambda: len(visible_windows()) > len(closed), "the list opens")
+        time.sleep(0.2)
+        opened = visible_windows() - closed
+        xdotool("key", "Escape")
+        wait_until(lambda: not opened & visible_windows(), "the list closes")
+        time.sleep(0.3)
+        self.assertIsNone(self.process.poll(), "the first Escape only closes the list")
+        self.press_key("Escape")
+        self.assertEqual(self.finish(), 0)
+        self.assertEqual(self.config_bytes(), before)
