@@ -167,7 +167,8 @@ class OptionsWindowDriver:
         time.sleep(0.2)
         opened = visible_windows() - closed
         xdotool("key", "Home", *(["Down"] * index), "Return")
-        wait_until(lambda: not opened & visible_windows(), "the list closes")
+        # Some of the new windows may be the web view's, which stay.
+        wait_until(lambda: len(opened & visible_windows()) < len(opened), "the list closes")
 
     def press_save(self) -> None:
         self.click(self.width - SAVE_FROM_RIGHT, self.height - BUTTON_ROW_FROM_BOTTOM)

@@ -45,6 +45,7 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
         self.assertEqual(self.settled_preview(b"rst2pdf", timeout=3), shots["compact.json"])
 
         self.show_page(1)
+        self.settled_preview(b"rst2html")  # the web view is up before the list is worked
         for style in ("dark.css", "html4css1.css"):
             self.choose(html.index(style))
             shots[style] = self.settled_preview(b"rst2html")
