@@ -101,19 +101,22 @@ def settle_windows(timeout: float = 10.0) -> None:
 
 
 def children_running(pid: int, word: bytes) -> list:
-    """Processes whose parent is `pid` and whose command line holds `word`."""
+    """Processes whose parent is `pid` and whose name or command line holds
+    `word`; one that has ended but is not yet reaped counts too (its command
+    line is gone by then, its name is not)."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat", "rb") as stat:
-                parent = int(stat.read().rsplit(b")", 1)[1].split()[1])
+                name, rest = stat.read().split(b"(", 1)[1].rsplit(b")", 1)
+            parent = int(rest.split()[1])
             with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
                 command = cmdline.read()
         except (OSError, ValueError, IndexError):
             continue
-        if parent == pid and word in command:
+        if parent == pid and (word in command or word in name):
             found.append(int(entry))
     return found
 
@@ -197,16 +200,17 @@ class OptionsWindowDriver:
                                "-depth", "8", "rgb:-"], capture_output=True, timeout=30, check=True)
         return grab.stdout
 
-    def settled_preview(self, word: bytes, timeout: float = 60.0) -> bytes:
-        """Waits until no converter (`word` in its command line) runs for
-        the window and the preview area has stopped changing; its pixels."""
+    def settled_preview(self, word: bytes, changed_from: bytes = None, timeout: float = 60.0) -> bytes:
+        """Waits until no converter (`word` in its command line) runs for the
+        window, the preview area differs from `changed_from` (when given) and
+        has stopped changing; its pixels. A converter that has just ended
+        may not yet be shown: hence the change and the repeated looks."""
         wait_until(lambda: not children_running(self.process.pid, word), "the conversion ends", timeout)
-        last = self.preview_pixels()
         deadline = time.monotonic() + timeout
+        looks = [self.preview_pixels()]
         while time.monotonic() < deadline:
-            time.sleep(0.4)
-            now = self.preview_pixels()
-            if now == last:
-                return now
-            last = now
-        raise AssertionError("the preview kept changing")
+            time.sleep(0.3)
+            looks = looks[-2:] + [self.preview_pixels()]
+            if len(looks) == 3 and looks[0] == looks[1] == looks[2] and looks[2] != changed_from:
+                return looks[2]
+        raise AssertionError("the preview did not settle on a new picture")

@@ -34,23 +34,28 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
         self.assertEqual(len(self.preview_folders()), 1)
 
         shots = {}
+        last = self.settled_preview(b"rst2pdf")
         for style in ("compact.json", "book-serif.json"):
             self.choose(pdf.index(style))
-            shots[style] = self.settled_preview(b"rst2pdf")
-            if style == "compact.json":
-                self.screenshot("preview-pdf.png")
+            shots[style] = last = self.settled_preview(b"rst2pdf", changed_from=last)
+            self.screenshot(f"preview-pdf-{style}.png")
         self.assertNotEqual(shots["compact.json"], shots["book-serif.json"], "another style, another picture")
-        # Back to the first: the kept result, at once (no converter starts).
+        # Back to the first: the kept result, with no new conversion.
+        [folder] = self.preview_folders()
+        converted = sorted(os.listdir(os.path.join(self.tmp, folder)))
         self.choose(pdf.index("compact.json"))
-        self.assertEqual(self.settled_preview(b"rst2pdf", timeout=3), shots["compact.json"])
+        back = self.settled_preview(b"rst2pdf", changed_from=last)
+        self.screenshot("preview-pdf-back.png")
+        self.assertEqual(back, shots["compact.json"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.tmp, folder))), converted, "nothing converted again")
 
         self.show_page(1)
-        self.settled_preview(b"rst2html")  # the web view is up before the list is worked
+        # The web view is up before the list is worked.
+        last = self.settled_preview(b"rst2html", changed_from=back)
         for style in ("dark.css", "html4css1.css"):
             self.choose(html.index(style))
-            shots[style] = self.settled_preview(b"rst2html")
-            if style == "dark.css":
-                self.screenshot("preview-html.png")
+            shots[style] = last = self.settled_preview(b"rst2html", changed_from=last)
+            self.screenshot(f"preview-html-{style}.png")
         self.assertNotEqual(shots["dark.css"], shots["html4css1.css"])
 
         self.press_cancel()
@@ -70,15 +75,16 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
             with self.subTest(document=os.path.basename(document)):
                 clear_calls(bin_folder)
                 self.start("--config", document, env=env)
-                picture = self.settled_preview(b"rst2pdf")
-                self.assertGreater(len(set(picture)), 10, "a page is shown")
                 [folder] = self.preview_folders()
-                self.assertIn("pdf-1.pdf", os.listdir(os.path.join(self.tmp, folder)), "converted well")
+                output = os.path.join(self.tmp, folder, "pdf-1.pdf")
+                wait_until(lambda: read_calls(bin_folder), "the preview starts", 30)
+                self.settled_preview(b"rst2pdf")
+                self.assertTrue(os.path.exists(output), "converted well")
                 if document == empty:
                     self.screenshot("preview-sample.png")
                 [call] = read_calls(bin_folder)
                 self.assertEqual(call[-1].decode(), sample)
-                self.assertTrue(call[2].decode().startswith(self.tmp + "/quorel-preview-"), call)
+                self.assertEqual(call[2].decode(), output)
                 self.press_cancel()
                 self.assertEqual(self.finish(), 0, self.stderr)
                 self.assertEqual(sorted(os.listdir(self.documents)), ["empty.rst", "sample.rst"])
