@@ -13,6 +13,9 @@ struct ConversionPaths {
   std::string exeDir;    // the installation folder, for files that come with the styles
 };
 
+// How the options window previews a format's output.
+enum class PreviewView { kPdfPage, kWebPage };
+
 // One output format: everything the command line, the conversions, the
 // options window and Save need to know about it. Adding a format means one
 // more entry in kOutputFormats and its command builder.
@@ -33,6 +36,7 @@ struct OutputFormat {
   const char* pageTitle;     // the options window's page for this format
   const char* displayName;   // the format as messages name it
   const char* withoutStyle;  // what the converter does when its style sheet is missing
+  PreviewView preview;       // how the window's page shows the converted document
   CommandLine (*buildCommand)(const ConversionPaths& paths);
 };
 

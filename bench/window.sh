@@ -3,6 +3,14 @@
 # with 10 and with 2,000 style files (half PDF, half HTML) in a scratch
 # installation folder: median of $RUNS runs (default 7) under a private Xvfb.
 # Goal: under 0.5 s with 2,000 styles. COUNTS="10 500 2000" measures other sizes.
+# The document is empty, so the window previews the shipped sample; the
+# preview starts once the window is up and is not waited for here.
+#
+# Then the previews (bench/preview_bench, each run a fresh process): rst2pdf
+# on the sample run alone vs. the same conversion as a PDF preview until its
+# page is drawn (goal: at most 0.2 s more), and the web view's start-up time
+# and memory (this process's growth, and its WebKit processes' proportional
+# set size).
 #
 #   bench/window.sh              uses build/ (or $QUOREL_BUILD_DIR), built beforehand
 set -euo pipefail
@@ -25,8 +33,8 @@ trap 'rm -rf "$scratch"' EXIT
 make_installation() {
   local folder=$1 count=$2
   mkdir -p "$folder"
-  cp "$build/stage/quorel" "$build/stage/quorel-window.so" "$folder/"
-  cp -r "$build/stage/styles" "$folder/styles"
+  cp "$build/stage/quorel" "$build/stage/quorel-window.so" "$build/stage/quorel-webview.so" "$folder/"
+  cp -r "$build/stage/styles" "$build/stage/samples" "$folder/"
   local shipped pdf html
   shipped=$(find "$folder/styles" -name '*.json' -o -name '*.css' | wc -l)
   pdf=$(<"$folder/styles/pdf/default.json")
@@ -85,3 +93,25 @@ print(f"{count:>6}  {statistics.median(times):9.0f}  {min(times):6.0f}  {max(tim
       f"{statistics.median(cpu):6.0f}")
 EOF
 done
+
+echo
+echo "PDF preview of the sample vs. rst2pdf alone, and the web view ($runs runs, medians)"
+python3 - "$build/bench/preview_bench" "$build/stage" "$root/samples/sample.rst" "$runs" <<'EOF'
+import statistics
+import subprocess
+import sys
+
+bench, installation, document, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+rows = []
+for _ in range(runs):
+    result = subprocess.run([bench, installation, document], capture_output=True, text=True, timeout=180)
+    if result.returncode != 0:
+        sys.exit(f"window.sh: preview_bench failed: {result.stderr.strip()}")
+    rows.append([float(field) for field in result.stdout.split()])
+alone, preview, web, own, children = (statistics.median(column) for column in zip(*rows))
+extra = statistics.median(row[1] - row[0] for row in rows)
+print(f"rst2pdf alone      {alone:6.0f} ms")
+print(f"PDF preview        {preview:6.0f} ms  (until drawn; per run preview minus alone: median {extra:+.0f} ms)")
+print(f"web view start-up  {web:6.0f} ms  (created until the converted page has loaded)")
+print(f"web view memory    {own / 1024:6.1f} MiB in Quorel's process + {children / 1024:.1f} MiB in WebKit's processes (PSS)")
+EOF

@@ -1,4 +1,4 @@
-# Layout of an installation folder: the executable with styles/ beside it.
+# Layout of an installation folder: the executable with styles/ and samples/ beside it.
 #
 # Quorel keeps its settings (config.xml) beside the executable, so the folder
 # must be writable by its user: the install is per user and, unless a prefix
@@ -11,4 +11,7 @@ endif()
 
 install(TARGETS quorel RUNTIME DESTINATION .)
 install(TARGETS quorel_window LIBRARY DESTINATION .)
+install(TARGETS quorel_webview LIBRARY DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/styles DESTINATION .)
+# Previewed by the options window when the document is missing or empty.
+install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.rst DESTINATION samples)

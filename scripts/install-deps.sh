@@ -12,6 +12,7 @@ packages=(
   python3-docutils rst2pdf poppler-utils fonts-dejavu-core
   desktop-file-utils man-db
   dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
+  libpoppler-glib-dev libwxgtk-webview3.2-dev
 )
 
 missing=()

@@ -5,22 +5,28 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
-#include <wx/gbsizer.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/ConversionCommands.h"
 #include "app/OutputFormats.h"
 #include "app/Presenter.h"
 #include "config/FileConfigStore.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
 #include "ui/NotebookTabs.h"
+#include "ui/PreviewPane.h"
 #include "ui/StyleCatalogue.h"
 
 namespace {
+
+// GNOME's spacing: around and between groups, and between a label and its control.
+constexpr int kGroupSpace = 12;
+constexpr int kLabelSpace = 6;
 
 std::string SelectedText(const wxComboBox* box) {
   const int selection = box->GetSelection();
@@ -43,6 +49,8 @@ void ExitWithStatus(int status) {
 wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
   EVT_BUTTON(QuorelFrame::kSaveId, QuorelFrame::OnSave)
   EVT_BUTTON(QuorelFrame::kCancelId, QuorelFrame::OnCancel)
+  EVT_CLOSE(QuorelFrame::OnClose)
+  EVT_CHAR_HOOK(QuorelFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -52,44 +60,57 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, const wxS
       config(config),
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)) {
+  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, [](int status) { ExitWithStatus(status); });
   BuildContents();
+  // The first preview starts once the window is up.
+  CallAfter([this] { previews->PageShown(static_cast<size_t>(notebook->GetSelection())); });
 }
 
+// The previews' children end while their panes still exist.
+QuorelFrame::~QuorelFrame() { previews->End(); }
+
 void QuorelFrame::BuildContents() {
-  auto* notebook = new wxNotebook(this, wxID_ANY);
+  notebook = new wxNotebook(this, wxID_ANY);
 
   for (const OutputFormat& format : kOutputFormats) {
     auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     styleBoxes.push_back(BuildStylePage(page, format));
     notebook->AddPage(page, format.pageTitle);
   }
+  notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+    previews->PageShown(static_cast<size_t>(event.GetSelection()));
+    event.Skip();
+  });
 
   // Wide enough that both tab titles show at once instead of scrolling.
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
 
-  auto* cancelButton = new wxButton(this, kCancelId, "Cancel");
-  auto* saveButton = new wxButton(this, kSaveId, "Save");
+  auto* cancelButton = new wxButton(this, kCancelId, "&Cancel");
+  auto* saveButton = new wxButton(this, kSaveId, "&Save");
+  saveButton->SetDefault();
 
   auto* topSizer = new wxBoxSizer(wxVERTICAL);
   auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
   buttonRow->Add(0, 0, 1);
-  buttonRow->Add(cancelButton, 0);
+  buttonRow->Add(cancelButton, wxSizerFlags().Border(wxRIGHT, kLabelSpace));
   buttonRow->Add(saveButton, 0);
 
-  topSizer->Add(notebook, 0);
+  topSizer->Add(notebook, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxTOP, kGroupSpace));
   // The row spans the frame so that its flexible space pushes the buttons right.
-  topSizer->Add(buttonRow, 0, wxEXPAND);
+  topSizer->Add(buttonRow, wxSizerFlags().Expand().Border(wxALL, kGroupSpace));
 
+  // The smallest size shows both tab titles and a usable preview; the first
+  // one leaves the preview room for a portrait page, as the screen allows.
   SetSizerAndFit(topSizer);
+  wxSize initial(GetSize().GetWidth(), std::max(GetSize().GetHeight(), FromDIP(720)));
+  const int screen = wxDisplay::GetFromWindow(this);
+  const wxRect room = wxDisplay(screen == wxNOT_FOUND ? 0U : static_cast<unsigned>(screen)).GetClientArea();
+  initial.SetHeight(std::max(GetSize().GetHeight(), std::min(initial.GetHeight(), room.GetHeight() - 2 * GetPosition().y)));
+  SetSize(initial);
 }
 
 wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& format) {
-  auto* grid = new wxGridBagSizer(0, 0);
-  grid->SetMinSize(300, 100);
-
   auto* label = new wxStaticText(page, wxID_ANY, "Style:");
-  grid->Add(label, wxGBPosition(0, 0), wxGBSpan(1, 1));
-
   auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY | wxCB_DROPDOWN);
   wxArrayString names;
@@ -104,13 +125,31 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& forma
   if (match != wxNOT_FOUND) {
     box->SetSelection(match);
   }
-  grid->Add(box, wxGBPosition(0, 1), wxGBSpan(1, 1));
 
-  page->SetSizer(grid);
+  auto* styleRow = new wxBoxSizer(wxHORIZONTAL);
+  styleRow->Add(label, wxSizerFlags().CenterVertical().Border(wxRIGHT, kLabelSpace));
+  styleRow->Add(box, wxSizerFlags(1).CenterVertical());
+
+  // A preview converts exactly as a conversion would, into its own file.
+  PreviewPane* const preview =
+      previews->AddPane(page, format.preview, [this, &format](const std::string& style, const std::string& output) {
+        return ConversionCommand(format, previews->Document(), style, exeDir, output);
+      });
+  preview->Select(SelectedText(box));
+  box->Bind(wxEVT_COMBOBOX, [preview, box](wxCommandEvent& event) {
+    preview->Select(SelectedText(box));
+    event.Skip();
+  });
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(styleRow, wxSizerFlags().Expand().Border(wxALL, kGroupSpace));
+  column->Add(preview, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, kGroupSpace));
+  page->SetSizer(column);
   return box;
 }
 
 void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
+  previews->End();
   SettingsProblems problems;
   for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {
     if (const auto refused = config->SetVar(rstFile, kOutputFormats[i].variable, SelectedText(styleBoxes[i]))) {
@@ -122,4 +161,33 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
   ExitWithStatus(PresentSettingsProblems(problems) ? 0 : 1);
 }
 
-void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { ExitWithStatus(0); }
+void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { EndWindow(0); }
+
+void QuorelFrame::OnClose(wxCloseEvent& event) {
+  previews->End();
+  event.Skip();  // the frame goes, and with the last window the program
+}
+
+// Escape cancels and Enter saves, wherever the focus is in the window; a
+// focused button takes Enter itself. An open drop-down list has the keys to
+// itself and never gets here.
+void QuorelFrame::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (event.GetModifiers() == wxMOD_NONE) {
+    wxCommandEvent click(wxEVT_BUTTON);
+    if (key == WXK_ESCAPE) {
+      OnCancel(click);
+      return;
+    }
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && dynamic_cast<wxButton*>(FindFocus()) == nullptr) {
+      OnSave(click);
+      return;
+    }
+  }
+  event.Skip();
+}
+
+void QuorelFrame::EndWindow(int status) {
+  previews->End();
+  ExitWithStatus(status);
+}

@@ -1,19 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
 
 #include "platform/ExecutablePath.h"
+#include "ui/WindowPreviews.h"
 
 class FileConfigStore;
 class wxComboBox;
+class wxNotebook;
 class wxPanel;
 struct OutputFormat;
 
 // The options window: one page per output format, each with a drop-down
-// list of style sheets, and Cancel and Save.
+// list of style sheets and a preview of the document in the chosen style,
+// and Cancel and Save.
 class QuorelFrame : public wxFrame {
  public:
   // The buttons' ids.
@@ -21,19 +25,24 @@ class QuorelFrame : public wxFrame {
 
   QuorelFrame(FileConfigStore* config, std::string rstFile, const wxString& title, const wxPoint& pos,
               const wxSize& size, std::string exeDir = ExecutableFolder());
-  ~QuorelFrame() override = default;
+  ~QuorelFrame() override;
 
   void OnSave(wxCommandEvent& event);
   void OnCancel(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnCharHook(wxKeyEvent& event);
 
  private:
   void BuildContents();
   wxComboBox* BuildStylePage(wxPanel* page, const OutputFormat& format);
+  void EndWindow(int status);
 
   FileConfigStore* config;  // the application's store, not owned
   std::string rstFile;
   std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::string exeDir;
+  std::unique_ptr<WindowPreviews> previews;
+  wxNotebook* notebook = nullptr;  // owned by the window hierarchy
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -172,13 +172,34 @@ TEST(OptionsWindow, BuildsTheTwoPagesAndButtons) {
   wxWindow* cancel = frame->FindWindow(kCancelId);
   ASSERT_NE(dynamic_cast<wxButton*>(save), nullptr);
   ASSERT_NE(dynamic_cast<wxButton*>(cancel), nullptr);
-  EXPECT_EQ(save->GetLabel(), "Save");
-  EXPECT_EQ(cancel->GetLabel(), "Cancel");
+  EXPECT_EQ(wxControl::RemoveMnemonics(save->GetLabel()), "Save");
+  EXPECT_EQ(wxControl::RemoveMnemonics(cancel->GetLabel()), "Cancel");
+  EXPECT_EQ(save->GetLabel(), "&Save") << "a mnemonic";
+  EXPECT_EQ(cancel->GetLabel(), "&Cancel");
 
-  // Buttons at the right end of their row, Cancel left of Save.
-  const int clientRight = frame->GetClientSize().GetWidth();
-  EXPECT_EQ(save->GetRect().GetRight() + 1, clientRight);
-  EXPECT_EQ(cancel->GetRect().GetRight() + 1, save->GetRect().GetLeft());
+  // GNOME's spacing: 12 px around the groups, 6 px between the buttons and
+  // between a label and its list, the label centred on the list's line;
+  // Cancel left of Save at the right end of their row.
+  const wxSize client = frame->GetClientSize();
+  EXPECT_EQ(save->GetRect().GetRight() + 1, client.GetWidth() - 12);
+  EXPECT_EQ(save->GetRect().GetBottom() + 1, client.GetHeight() - 12);
+  EXPECT_EQ(cancel->GetRect().GetRight() + 1 + 6, save->GetRect().GetLeft());
+  EXPECT_EQ(notebook->GetRect().GetTopLeft(), wxPoint(12, 12));
+  EXPECT_EQ(notebook->GetRect().GetRight() + 1, client.GetWidth() - 12);
+  EXPECT_EQ(notebook->GetRect().GetBottom() + 1 + 12, save->GetRect().GetTop());
+  for (size_t page : {kPdfPage, kHtmlPage}) {
+    const wxRect label = ControlOnPage<wxStaticText>(frame.get(), page)->GetRect();
+    const wxRect box = ControlOnPage<wxComboBox>(frame.get(), page)->GetRect();
+    EXPECT_EQ(label.GetLeft(), 12);
+    EXPECT_EQ(box.GetTop(), 12);
+    EXPECT_EQ(label.GetRight() + 1 + 6, box.GetLeft());
+    EXPECT_NEAR(label.GetTop() + label.GetHeight() / 2.0, box.GetTop() + box.GetHeight() / 2.0, 1.0);
+  }
+
+  // Resizable, and the smallest size still shows every control.
+  EXPECT_TRUE(frame->HasFlag(wxRESIZE_BORDER));
+  EXPECT_GE(frame->GetMinSize().GetWidth(), frame->GetBestSize().GetWidth());
+  EXPECT_GT(frame->GetMinSize().GetHeight(), 0);
 
   // Both tab titles are shown at once: somewhere in the tab row each page's
   // tab answers a hit test (a tab scrolled out of sight answers none).
@@ -331,4 +352,15 @@ TEST(OptionsWindow, SaveThatCannotWriteEndsWithFailureStatus) {
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
-int main(int argc, char** argv) { return RunGuiTests(argc, argv); }
+int main(int argc, char** argv) {
+  // The windows preview with converters that end at once: these tests are
+  // about the window, and the real converters would only cost time.
+  const ScratchFolder bin("quorel-window-bin");
+  for (const char* name : {"rst2pdf", "rst2html"}) {
+    const std::string path = bin.Path() + "/" + name;
+    WriteWhole(path, "#!/bin/sh\nexit 0\n");
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  setenv("PATH", (bin.Path() + ":" + getenv("PATH")).c_str(), 1);
+  return RunGuiTests(argc, argv);
+}

@@ -37,6 +37,13 @@ class CommandLineTest(QuorelTestCase):
     def converters(self):
         return [call[0] for call in read_calls(self.bin)]
 
+    def conversions(self, tmp: str):
+        """The converters run as conversions: the window's previews, which
+        write into a private folder under `tmp`, left out."""
+        preview = os.path.join(tmp, "quorel-preview-").encode()
+        return [call[0] for call in read_calls(self.bin)
+                if not call[2 if call[0] == b"rst2pdf" else -1].startswith(preview)]
+
     def assert_no_trace(self, *outputs):
         for output in outputs:
             for line in TRACE_LINES:
@@ -145,14 +152,16 @@ class CommandLineTest(QuorelTestCase):
             # The conversion runs first, then the window opens.
             ([b"--config", b"--pdf", b"a.rst"], [b"rst2pdf"]),
         ]
+        tmp = os.path.join(self.scratch, "tmp")
+        os.makedirs(tmp)
         for args, converters in cases:
             with self.subTest(args=args):
                 self.forget_calls()
                 process = subprocess.Popen([self.quorel, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           env=dict(os.environ, PATH=self.path))
+                                           env=dict(os.environ, PATH=self.path, TMPDIR=tmp))
                 try:
                     find_window("Quorel", timeout=30)
-                    self.assertEqual(self.converters(), converters)
+                    self.assertEqual(self.conversions(tmp), converters)
                     self.assertIsNone(process.poll())
                 finally:
                     process.kill()

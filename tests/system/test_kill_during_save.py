@@ -40,6 +40,7 @@ class KillDuringSaveTest(QuorelTestCase):
             return config.read()
 
     def test_killed_saves_leave_old_or_new_file(self):
+        installed = os.listdir(self.install_dir)
         with open(self.config_path, "wb") as config:
             config.write(store_bytes(DOCUMENTS))
         # An uninterrupted save first: the file is then in Save's own layout,
@@ -74,7 +75,7 @@ class KillDuringSaveTest(QuorelTestCase):
               f"one save of {DOCUMENTS} documents took {duration:.2f} s")
         # A completed save removes what the killed ones left behind.
         self.assertEqual(self.save("final").wait(timeout=60), 0)
-        self.assertEqual(sorted(os.listdir(self.install_dir)), [".config.xml.lock", "config.xml", "quorel", "quorel-window.so", "styles"])
+        self.assertEqual(sorted(os.listdir(self.install_dir)), sorted([".config.xml.lock", "config.xml", *installed]))
         self.assertIn(target_entry("final"), self.read_config())
 
 

@@ -1,86 +1,20 @@
 """The options window of the built program, driven with real pointer and key
 events on the test's Xvfb display."""
-import ctypes
-import ctypes.util
 import os
 import shutil
-import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
-from quorel_test import BUILD, QuorelTestCase, answer_box, find_window, write_settings, xdotool
+from options_window import (STYLE_LIST, OptionsWindowDriver, find_window, listed, send_close_request, visible_windows,
+                            wait_until, window_exists)
+from quorel_test import QuorelTestCase, answer_box, write_settings, xdotool
 
 # Style sheets of the test installation; readdir order is the list order.
 PDF_STYLES = ["alpha.json", "beta.json", "native.json"]
 HTML_STYLES = ["html4css1.css", "gamma.css", "delta.css"]
 
 
-def listed(folder: str, extension: str) -> list:
-    """Names in the order the window lists them (one flat folder: readdir order)."""
-    return [name for name in os.listdir(folder) if name.endswith("." + extension)]
-
-
-def window_geometry(window: str) -> tuple:
-    fields = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).stdout.split())
-    return tuple(int(fields[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
-def window_exists(window: str) -> bool:
-    return xdotool("getwindowname", window).returncode == 0
-
-
-def visible_windows() -> set:
-    return set(xdotool("search", "--onlyvisible", "--name", "").stdout.split())
-
-
-def wait_until(condition, what: str, timeout: float = 10.0) -> None:
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting until {what}")
-        time.sleep(0.05)
-
-
-def send_close_request(window: str) -> None:
-    """What a window manager sends for the close box: WM_DELETE_WINDOW.
-
-    There is no window manager on the test display, and `xdotool windowclose`
-    destroys the window instead of asking it to close."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):  # XEvent: padded to 24 longs
-        _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise AssertionError("cannot open the display")
-    try:
-        event = Event()
-        event.message.type = 33  # ClientMessage
-        event.message.window = int(window)
-        event.message.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.message.format = 32
-        event.message.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        if not xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event)):
-            raise AssertionError("XSendEvent failed")
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
-
-
-class OptionsWindowTest(QuorelTestCase):
+class OptionsWindowTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
         for kind in ("pdf", "html"):
@@ -96,60 +30,6 @@ class OptionsWindowTest(QuorelTestCase):
         with open(self.document, "w") as document:
             document.write("Title\n=====\n")
         self.process = None
-
-    def start(self, *args):
-        self.process = subprocess.Popen([self.quorel, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.addCleanup(self.stop, self.process)
-        self.window = find_window("Quorel")
-        time.sleep(0.3)  # let the first layout and paint settle before pointing at things
-        self.x, self.y, self.width, self.height = window_geometry(self.window)
-
-    @staticmethod
-    def stop(process):
-        if process.returncode is None:  # not finished by the test
-            process.kill()
-            process.communicate(timeout=10)
-
-    def finish(self) -> int:
-        """Waits for the program to end; its stderr is kept in self.stderr."""
-        try:
-            _, self.stderr = self.process.communicate(timeout=15)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        return self.process.returncode
-
-    def click(self, x: int, y: int) -> None:
-        """A pointer click at window-relative coordinates."""
-        # No --sync: it waits for a motion that never comes when the pointer is already there.
-        xdotool("mousemove", str(self.x + x), str(self.y + y), "click", "1")
-        time.sleep(0.3)
-
-    def show_page(self, page: int) -> None:
-        # The tabs share the top row: the PDF tab on the left half, HTML on the right.
-        self.click(self.width // 4 + (self.width // 2) * page, 15)
-
-    def choose(self, index: int) -> None:
-        """Clicks the page's drop-down list, opens it and picks entry `index`."""
-        self.click(60, 55)
-        closed = visible_windows()
-        xdotool("key", "alt+Down")
-        # Keys sent before the list has grabbed the keyboard would go elsewhere.
-        wait_until(lambda: len(visible_windows()) > len(closed), "the list opens")
-        time.sleep(0.2)
-        xdotool("key", "Home", *(["Down"] * index), "Return")
-        wait_until(lambda: visible_windows() == closed, "the list closes")
-
-    def press_save(self) -> None:
-        self.click(self.width - 20, self.height - 15)
-
-    def press_cancel(self) -> None:
-        self.click(self.width - 115, self.height - 15)
-
-    def screenshot(self, name: str) -> None:
-        folder = os.path.join(BUILD or self.scratch, "screenshots")
-        os.makedirs(folder, exist_ok=True)
-        subprocess.run(["import", "-window", "root", "-crop", f"{self.width}x{self.height}+{self.x}+{self.y}",
-                        os.path.join(folder, name)], timeout=30, check=True)
 
     def config_bytes(self):
         if not os.path.exists(self.config_path):
@@ -234,3 +114,21 @@ class OptionsWindowTest(QuorelTestCase):
         answer_box("error")
         self.assertNotEqual(self.finish(), 0)
         self.assertTrue(os.path.isdir(self.config_path))
+
+    def test_escape_closes_an_open_list_then_cancels(self):
+        self.record("alpha.json", "delta.css")
+        before = self.config_bytes()
+        self.start("--config", self.document)
+        self.click(*STYLE_LIST)
+        closed = visible_windows()
+        xdotool("key", "alt+Down")
+        wait_until(lambda: len(visible_windows()) > len(closed), "the list opens")
+        time.sleep(0.2)
+        opened = visible_windows() - closed
+        xdotool("key", "Escape")
+        wait_until(lambda: not opened & visible_windows(), "the list closes")
+        time.sleep(0.3)
+        self.assertIsNone(self.process.poll(), "the first Escape only closes the list")
+        self.press_key("Escape")
+        self.assertEqual(self.finish(), 0)
+        self.assertEqual(self.config_bytes(), before)

@@ -77,6 +77,21 @@ TEST(ConversionCommands, TextAndArgumentsForEachDocument) {
   }
 }
 
+// The options window's previews differ from a conversion in the output path only.
+TEST(ConversionCommands, AnotherOutputPathChangesOnlyTheOutput) {
+  for (const std::string document : {"/d/notes.rst", "-x.rst"}) {
+    std::vector<std::string> pdf = ConversionCommand(kOutputFormats[0], document, "compact.json", "E").Arguments();
+    std::vector<std::string> html = ConversionCommand(kOutputFormats[1], document, "dark.css", "E").Arguments();
+    const std::string operand = document[0] == '-' ? "./" + document : document;
+    ASSERT_EQ(pdf[2], operand + ".pdf");
+    ASSERT_EQ(html.back(), operand + ".html");
+    pdf[2] = "/tmp/p/pdf-1.pdf";
+    html.back() = "/tmp/p/html-1.html";
+    EXPECT_EQ(ConversionCommand(kOutputFormats[0], document, "compact.json", "E", "/tmp/p/pdf-1.pdf").Arguments(), pdf);
+    EXPECT_EQ(ConversionCommand(kOutputFormats[1], document, "dark.css", "E", "/tmp/p/html-1.html").Arguments(), html);
+  }
+}
+
 }  // namespace
 
 namespace {

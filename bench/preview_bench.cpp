@@ -1,0 +1,170 @@
+// One measurement of the options window's previews, in a fresh process on
+// the display given by DISPLAY: the converter run alone, the same conversion
+// as a PDF preview until its page is drawn, and the web view's start-up (its
+// module loaded, the view made, the converted page loaded) and memory.
+// bench/window.sh runs it repeatedly and prints medians.
+//
+//   preview_bench INSTALLATION_FOLDER DOCUMENT
+//
+// Prints one line: converter_ms preview_ms webview_ms own_rss_kib children_pss_kib
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "app/ConversionCommands.h"
+#include "platform/PrivateFolder.h"
+#include "platform/StringBytes.h"
+#include "process/CommandRunner.h"
+#include "ui/EventLoopChildren.h"
+#include "ui/PdfPreviewPane.h"
+#include "ui/WebPageView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) {
+      return false;
+    }
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A /proc/<pid>/<file> field in kB ("VmRSS:", "Pss:"), 0 when absent.
+long KibField(const std::string& path, const std::string& field) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return std::stol(line.substr(field.size()));
+    }
+  }
+  return 0;
+}
+
+// Proportional memory of this process's children (the web view's processes).
+long ChildrenPssKib() {
+  long total = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) {
+    return 0;
+  }
+  const std::string self = std::to_string(getpid());
+  while (const dirent* entry = readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+      continue;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    std::string parent;
+    fields >> state >> parent;
+    if (parent == self) {
+      total += KibField("/proc/" + pid + "/smaps_rollup", "Pss:");
+    }
+  }
+  closedir(proc);
+  return total;
+}
+
+class BenchApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: preview_bench INSTALLATION_FOLDER DOCUMENT\n");
+    return 2;
+  }
+  const std::string installation = argv[1];
+  const std::string document = argv[2];
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "preview_bench: cannot start the toolkit (is DISPLAY set?)\n");
+    return 2;
+  }
+  int status = 0;
+  {
+    PrivateFolder folder("quorel-bench");
+    // The converter on its own, as a conversion runs it.
+    auto start = Clock::now();
+    RunCommand(ConversionCommand(kOutputFormats[0], document, "", installation, folder.Path() + "/alone.pdf"));
+    const double alone = MillisecondsSince(start);
+
+    // The same conversion as a preview, until the page is drawn on screen.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 640));
+    auto* pane = new PdfPreviewPane(frame, wxString());
+    pane->Attach({[&](const std::string& style, const std::string& output) {
+                    return ConversionCommand(kOutputFormats[0], document, style, installation, output);
+                  },
+                  folder.Path(), "pdf", ".pdf"},
+                 NewEventLoopChildren());
+    frame->Show();
+    PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    start = Clock::now();
+    pane->Activate();
+    const bool drawn = PumpUntil([pane] { return pane->DrawnSize().GetWidth() > 0; });
+    const double preview = MillisecondsSince(start);
+
+    // The web view: from creation until the converted page has loaded.
+    RunCommand(ConversionCommand(kOutputFormats[1], document, "", installation, folder.Path() + "/page.html"));
+    std::ifstream in(folder.Path() + "/page.html", std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const long rssBefore = KibField("/proc/self/status", "VmRSS:");
+    start = Clock::now();
+    std::string error;
+    WebPageView* view = MakeWebPageView(frame, WebViewModulePath(installation), error);
+    bool webLoaded = false;
+    if (view != nullptr) {
+      view->ShowPage(ToWx(page), "file:///");
+      webLoaded = PumpUntil([view] { return view->PagesLoaded() > 0; });
+    } else {
+      std::fprintf(stderr, "preview_bench: %s\n", error.c_str());
+    }
+    const double webStart = MillisecondsSince(start);
+    const long ownRss = KibField("/proc/self/status", "VmRSS:") - rssBefore;
+    const long children = ChildrenPssKib();
+
+    if (!drawn || !webLoaded) {
+      std::fprintf(stderr, "preview_bench: the %s never appeared\n", drawn ? "web page" : "PDF page");
+      status = 1;
+    }
+    std::printf("%.1f %.1f %.1f %ld %ld\n", alone, preview, webStart, ownRss, children);
+    frame->Destroy();
+    wxTheApp->Yield(true);
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/PreviewPane.h"
+
+class WebPageView;
+
+// The HTML page's preview: the converted page in a web view. The web view
+// (its module, and a WebKit process of its own) is made only when the page
+// is first shown; until then a finished conversion just waits.
+class HtmlPreviewPane : public PreviewPane {
+ public:
+  // Relative links in the page (images) resolve against `documentFolder`,
+  // as they would beside the document. `modulePath` is the web view module.
+  HtmlPreviewPane(wxWindow* parent, const wxString& notice, std::string documentFolder, std::string modulePath);
+
+  void Reveal() override;
+
+  bool HasWebView() const { return webView != nullptr; }
+  // The converted file last handed to the web view.
+  const std::string& ShownFile() const { return shownFile; }
+
+ protected:
+  bool ShowOutput(const std::string& path, std::string& error) override;
+
+ private:
+  std::string documentFolder;
+  std::string modulePath;
+  WebPageView* webView = nullptr;  // owned by the window hierarchy
+  bool revealed = false;
+  std::string viewError;  // why there is no web view
+  std::string shownFile;
+};
