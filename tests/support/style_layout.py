@@ -1,0 +1,299 @@
+"""Layout checks of the shipped styles on real documents.
+
+The documents come from Debian's documentation packages (docutils-doc,
+linux-doc-6.1), copied at test time with the folders their include
+directives expect. Each is converted by the built quorel with every shipped
+style; the helpers here read the results back: fonts and glyphs
+(pdf_glyphs.py under Debian's Python), word boxes (poppler's
+`pdftotext -bbox-layout`), and the HTML laid out by headless Chromium.
+"""
+import concurrent.futures
+import gzip
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unicodedata
+import xml.etree.ElementTree as ElementTree
+
+SUPPORT = os.path.dirname(os.path.abspath(__file__))
+DEBIAN_PYTHON = "/usr/bin/python3"
+DOCUTILS_DOCS = "/usr/share/doc/docutils-doc"
+KERNEL_DOCS = "/usr/share/doc/linux-doc-6.1/Documentation"
+
+# name: (package folder, path inside it, files its includes need)
+CORPUS = {
+    "demo": (DOCUTILS_DOCS, "docs/user/rst/demo.txt", ["docs/user/rst/images/biohazard.png",
+                                                        "docs/user/rst/images/title.png"]),
+    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"]),
+    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"]),
+    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"]),
+    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", []),
+    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", []),
+    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", []),
+    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", []),
+    "zh-reporting-issues": (KERNEL_DOCS, "translations/zh_CN/admin-guide/reporting-issues.rst.gz",
+                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"]),
+    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", []),
+    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", []),
+}
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run"]
+
+
+def is_cjk(char: str) -> bool:
+    name = unicodedata.name(char, "")
+    return name.startswith(("CJK", "HIRAGANA", "KATAKANA", "HANGUL", "FULLWIDTH", "IDEOGRAPHIC",
+                            "HALFWIDTH", "BOPOMOFO"))
+
+
+def run(command, timeout=120, **kwargs) -> subprocess.CompletedProcess:
+    return subprocess.run(command, capture_output=True, timeout=timeout, **kwargs)
+
+
+def copy_document(name: str, folder: str) -> str:
+    """Copies one corpus document (unpacked) and what it includes below `folder`; returns its path."""
+    package, path, extras = CORPUS[name]
+    for relative in [path] + extras:
+        source = os.path.join(package, relative)
+        target = os.path.join(folder, relative[:-3] if relative.endswith(".gz") else relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if relative.endswith(".gz"):
+            with gzip.open(source, "rb") as packed, open(target, "wb") as unpacked:
+                shutil.copyfileobj(packed, unpacked)
+        else:
+            shutil.copyfile(source, target)
+    return os.path.join(folder, path[:-3] if path.endswith(".gz") else path)
+
+
+def xml_escape(text: str) -> str:
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def write_config(path: str, styles: dict) -> None:
+    """config.xml recording, per document path, its PDF and HTML style."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<quorel>"]
+    for document, (pdf_style, html_style) in sorted(styles.items()):
+        lines += ["  <file-config>", f"    <filename>{xml_escape(document)}</filename>",
+                  f'    <var name="html.style" value="{xml_escape(html_style)}"/>',
+                  f'    <var name="pdf.style" value="{xml_escape(pdf_style)}"/>', "  </file-config>"]
+    lines.append("</quorel>")
+    with open(path, "w", encoding="utf-8") as config:
+        config.write("\n".join(lines) + "\n")
+
+
+class Conversion:
+    """One document converted with one PDF and one HTML style."""
+
+    def __init__(self, document: str, source: str, pdf_style: str, html_style: str):
+        self.document, self.source = document, source
+        self.pdf_style, self.html_style = pdf_style, html_style
+        self.pdf, self.html = source + ".pdf", source + ".html"
+        self.returncode, self.stderr = None, ""
+
+
+def convert_all(quorel: str, install_dir: str, folder: str, documents, pdf_styles, html_styles,
+                workers: int = 2) -> dict:
+    """Converts every document with every PDF style (and the HTML styles in turn) through quorel.
+
+    Each style gets its own copy of the corpus, since quorel names the output
+    after the document. Returns {(document, pdf style): Conversion} and
+    {(document, html style): Conversion} in one dict keyed by (document, style).
+    """
+    copies = max(len(pdf_styles), len(html_styles))
+    conversions, recorded = [], {}
+    for index in range(copies):
+        pdf_style = pdf_styles[index % len(pdf_styles)]
+        html_style = html_styles[index % len(html_styles)]
+        copy = os.path.join(folder, f"copy{index}")
+        for document in documents:
+            source = copy_document(document, copy)
+            conversion = Conversion(document, source, pdf_style, html_style)
+            conversions.append(conversion)
+            recorded[source] = (pdf_style, html_style)
+    write_config(os.path.join(install_dir, "config.xml"), recorded)
+
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+
+    def convert(conversion):
+        result = run([quorel, "--pdf", "--html", conversion.source], env=env, timeout=300,
+                     cwd=os.path.dirname(conversion.source))
+        conversion.returncode = result.returncode
+        conversion.stderr = result.stderr.decode("utf-8", "replace")
+        return conversion
+
+    # Longest first, so the two workers finish together.
+    order = sorted(conversions, key=lambda c: -os.path.getsize(c.source))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        list(pool.map(convert, order))
+    found = {}
+    for conversion in conversions:
+        found.setdefault((conversion.document, conversion.pdf_style), conversion)
+        found.setdefault((conversion.document, conversion.html_style), conversion)
+    return found
+
+
+# ---- PDF -----------------------------------------------------------------
+
+def pdf_fonts(pdf: str) -> dict:
+    """{font name: {"embedded", "drawn", "missing"}} from pdf_glyphs.py."""
+    result = run([DEBIAN_PYTHON, os.path.join(SUPPORT, "pdf_glyphs.py"), pdf], timeout=300, check=True)
+    return json.loads(result.stdout)["fonts"]
+
+
+class Word:
+    __slots__ = ("page", "x0", "y0", "x1", "y1", "text", "line")
+
+    def __init__(self, page, x0, y0, x1, y1, text, line):
+        self.page, self.x0, self.y0, self.x1, self.y1, self.text, self.line = page, x0, y0, x1, y1, text, line
+
+    def __repr__(self):
+        return f"p{self.page + 1} {self.text!r} at x {self.x0:.0f}-{self.x1:.0f}, y {self.y0:.0f}-{self.y1:.0f}"
+
+
+class Page:
+    def __init__(self, number, width, height):
+        self.number, self.width, self.height = number, width, height
+        self.words, self.lines = [], []
+
+
+def pdf_pages(pdf: str) -> list:
+    """Pages with their words and lines as poppler lays them out."""
+    output = run(["pdftotext", "-bbox-layout", pdf, "-"], timeout=300, check=True).stdout
+    # The output is XHTML; the namespace only gets in the way.
+    root = ElementTree.fromstring(re.sub(rb'\sxmlns="[^"]+"', b"", output, count=1))
+    pages = []
+    for number, element in enumerate(root.iter("page")):
+        page = Page(number, float(element.get("width")), float(element.get("height")))
+        for line_element in element.iter("line"):
+            line = []
+            for word in line_element.iter("word"):
+                line.append(Word(number, float(word.get("xMin")), float(word.get("yMin")),
+                                 float(word.get("xMax")), float(word.get("yMax")), word.text or "", len(page.lines)))
+            if line:
+                page.lines.append(line)
+                page.words.extend(line)
+        pages.append(page)
+    return pages
+
+
+UNITS = {"cm": 72 / 2.54, "mm": 72 / 25.4, "in": 72.0, "pt": 1.0, "": 1.0}
+
+
+def length(value) -> float:
+    match = re.fullmatch(r"\s*([0-9.]+)\s*([a-z]*)\s*", str(value))
+    return float(match.group(1)) * UNITS[match.group(2)]
+
+
+def text_frame(style_file: str, page: Page):
+    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down points."""
+    with open(style_file, encoding="utf-8") as sheet:
+        setup = json.load(sheet).get("pageSetup", {})
+    left = length(setup.get("margin-left", "2cm")) + length(setup.get("margin-gutter", "0cm"))
+    right = page.width - length(setup.get("margin-right", "2cm"))
+    top = length(setup.get("margin-top", "2cm"))
+    bottom = page.height - length(setup.get("margin-bottom", "2cm"))
+    return left, top, right, bottom
+
+
+def words_outside(pages, style_file: str, slack: float = 1.5) -> list:
+    """Words that reach past the left or right edge of the text frame."""
+    outside = []
+    for page in pages:
+        left, _, right, _ = text_frame(style_file, page)
+        outside += [w for w in page.words if w.x0 < left - slack or w.x1 > right + slack]
+    return outside
+
+
+def overlapping_words(pages, share: float = 0.3) -> list:
+    """Pairs of words on different lines whose boxes cover each other by more than `share`."""
+    pairs = []
+    for page in pages:
+        words = sorted(page.words, key=lambda w: w.y0)
+        for i, first in enumerate(words):
+            for second in words[i + 1:]:
+                if second.y0 >= first.y1:
+                    break
+                if second.line == first.line:
+                    continue
+                width = min(first.x1, second.x1) - max(first.x0, second.x0)
+                height = min(first.y1, second.y1) - max(first.y0, second.y0)
+                if width <= 0 or height <= 0:
+                    continue
+                smaller = min((w.x1 - w.x0) * (w.y1 - w.y0) for w in (first, second))
+                if smaller > 0 and width * height > share * smaller:
+                    pairs.append((first, second))
+    return pairs
+
+
+def smallest_text(pages) -> float:
+    """The height of the smallest word box, which follows the font size."""
+    return min((w.y1 - w.y0 for p in pages for w in p.words if w.text.strip()), default=0.0)
+
+
+def broken_words(pages, expected) -> list:
+    """Those of `expected` (for example field names with their colon) that never appear as one word."""
+    present = {w.text for p in pages for w in p.words}
+    return [word for word in expected if word not in present]
+
+
+def captions_at_page_end(pages, captions, style_file: str) -> list:
+    """Captions printed as the last line of a page's text frame, away from what they caption."""
+    orphans = []
+    for page in pages:
+        _, top, _, bottom = text_frame(style_file, page)
+        body = [line for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2]
+        if not body:
+            continue
+        last = " ".join(w.text for w in max(body, key=lambda line: line[0].y0))
+        orphans += [f"p{page.number + 1}: {caption!r}" for caption in captions if last.startswith(caption)]
+    return orphans
+
+
+def wide_gaps(pages, factor: float = 2.5) -> list:
+    """Gaps between neighbouring words of a text line wider than `factor` times the line height,
+    in lines that hold CJK text (a justified line that could not break between characters)."""
+    found = []
+    for page in pages:
+        for line in page.lines:
+            if not any(is_cjk(c) for w in line for c in w.text):
+                continue
+            for before, after in zip(line, line[1:]):
+                if after.x0 - before.x1 > factor * (before.y1 - before.y0):
+                    found.append(f"{before!r} .. {after.text!r}")
+    return found
+
+
+# ---- HTML ----------------------------------------------------------------
+
+def probe_html(html: str, width: int = 1024, print_media: bool = False, timeout: int = 120) -> dict:
+    """Lays out a copy of `html` in headless Chromium and returns html_probe.js's findings."""
+    with open(os.path.join(SUPPORT, "html_probe.js"), encoding="utf-8") as script:
+        probe = script.read()
+    with open(html, encoding="utf-8") as page:
+        content = page.read()
+    setting = "<script>window.QUOREL_PRINT = %s;</script>" % ("true" if print_media else "false")
+    marker = "</body>"
+    content = content.replace(marker, setting + "<script>" + probe + "</script>" + marker)
+    folder = os.path.dirname(html)
+    with tempfile.TemporaryDirectory(prefix="chromium-") as profile:
+        copy = os.path.join(folder, ".probe-" + os.path.basename(html))
+        with open(copy, "w", encoding="utf-8") as page:
+            page.write(content)
+        try:
+            result = run(["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+                          f"--window-size={width},900", "--virtual-time-budget=5000", "--dump-dom",
+                          "file://" + copy], timeout=timeout)
+        finally:
+            os.remove(copy)
+    match = re.search(r'<script type="application/json" id="quorel-probe">(.*?)</script>',
+                      result.stdout.decode("utf-8", "replace"), re.S)
+    if not match:
+        raise AssertionError("Chromium gave no layout report: "
+                             + result.stderr.decode("utf-8", "replace")[-2000:])
+    return json.loads(match.group(1))
