@@ -34,6 +34,7 @@ CORPUS = {
     "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", []),
     "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", []),
     "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", []),
+    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", []),
     "zh-reporting-issues": (KERNEL_DOCS, "translations/zh_CN/admin-guide/reporting-issues.rst.gz",
                             ["translations/zh_CN/disclaimer-zh_CN.rst.gz"]),
     "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", []),
@@ -86,34 +87,31 @@ def write_config(path: str, styles: dict) -> None:
 
 
 class Conversion:
-    """One document converted with one PDF and one HTML style."""
+    """One document converted with one style."""
 
-    def __init__(self, document: str, source: str, pdf_style: str, html_style: str):
-        self.document, self.source = document, source
-        self.pdf_style, self.html_style = pdf_style, html_style
-        self.pdf, self.html = source + ".pdf", source + ".html"
+    def __init__(self, document: str, source: str, style: str, kind: str):
+        self.document, self.source, self.style, self.kind = document, source, style, kind
+        self.output = f"{source}.{kind}"
         self.returncode, self.stderr = None, ""
 
 
-def convert_all(quorel: str, install_dir: str, folder: str, documents, pdf_styles, html_styles,
+def convert_all(quorel: str, install_dir: str, folder: str, pdf_jobs: dict, html_jobs: dict,
                 workers: int = 2) -> dict:
-    """Converts every document with every PDF style (and the HTML styles in turn) through quorel.
+    """Converts each document with each of its styles through quorel, `workers` at a time.
 
-    Each style gets its own copy of the corpus, since quorel names the output
-    after the document. Returns {(document, pdf style): Conversion} and
-    {(document, html style): Conversion} in one dict keyed by (document, style).
+    pdf_jobs and html_jobs map a document to the styles to convert it with.
+    quorel names the output after the document, so each style gets a copy
+    of the document of its own; config.xml records the style for each copy.
+    Returns {(document, style): Conversion}.
     """
-    copies = max(len(pdf_styles), len(html_styles))
     conversions, recorded = [], {}
-    for index in range(copies):
-        pdf_style = pdf_styles[index % len(pdf_styles)]
-        html_style = html_styles[index % len(html_styles)]
-        copy = os.path.join(folder, f"copy{index}")
-        for document in documents:
-            source = copy_document(document, copy)
-            conversion = Conversion(document, source, pdf_style, html_style)
-            conversions.append(conversion)
-            recorded[source] = (pdf_style, html_style)
+    for kind, jobs in (("pdf", pdf_jobs), ("html", html_jobs)):
+        for document, styles in jobs.items():
+            for style in styles:
+                source = copy_document(document, os.path.join(folder, style))
+                conversions.append(Conversion(document, source, style, kind))
+                pdf_style, html_style = recorded.get(source, ("", ""))
+                recorded[source] = (style, html_style) if kind == "pdf" else (pdf_style, style)
     write_config(os.path.join(install_dir, "config.xml"), recorded)
 
     env = dict(os.environ)
@@ -121,21 +119,21 @@ def convert_all(quorel: str, install_dir: str, folder: str, documents, pdf_style
     env.pop("WAYLAND_DISPLAY", None)
 
     def convert(conversion):
-        result = run([quorel, "--pdf", "--html", conversion.source], env=env, timeout=300,
+        result = run([quorel, "--" + conversion.kind, conversion.source], env=env, timeout=300,
                      cwd=os.path.dirname(conversion.source))
         conversion.returncode = result.returncode
         conversion.stderr = result.stderr.decode("utf-8", "replace")
-        return conversion
 
-    # Longest first, so the two workers finish together.
-    order = sorted(conversions, key=lambda c: -os.path.getsize(c.source))
+    # Longest first, so that the workers finish together.
+    order = sorted(conversions, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
+    parallel(convert, order, workers)
+    return {(c.document, c.style): c for c in conversions}
+
+
+def parallel(function, items, workers: int = 2) -> list:
+    """function(item) for each item, `workers` at a time; results in order, first error raised."""
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        list(pool.map(convert, order))
-    found = {}
-    for conversion in conversions:
-        found.setdefault((conversion.document, conversion.pdf_style), conversion)
-        found.setdefault((conversion.document, conversion.html_style), conversion)
-    return found
+        return list(pool.map(function, items))
 
 
 # ---- PDF -----------------------------------------------------------------
@@ -242,12 +240,16 @@ def broken_words(pages, expected) -> list:
     return [word for word in expected if word not in present]
 
 
+PAGE_NUMBER = re.compile(r"^[\W\d]*\d+[\W\d]*$")
+
+
 def captions_at_page_end(pages, captions, style_file: str) -> list:
-    """Captions printed as the last line of a page's text frame, away from what they caption."""
+    """Captions printed as the last text line of a page, away from what they caption."""
     orphans = []
     for page in pages:
         _, top, _, bottom = text_frame(style_file, page)
-        body = [line for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2]
+        body = [line for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2
+                and not PAGE_NUMBER.match(" ".join(w.text for w in line))]
         if not body:
             continue
         last = " ".join(w.text for w in max(body, key=lambda line: line[0].y0))
