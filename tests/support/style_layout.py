@@ -284,7 +284,7 @@ def probe_html(html: str, width: int = 1024, print_media: bool = False, timeout:
     content = content.replace(marker, setting + "<script>" + probe + "</script>" + marker)
     folder = os.path.dirname(html)
     with tempfile.TemporaryDirectory(prefix="chromium-") as profile:
-        copy = os.path.join(folder, ".probe-" + os.path.basename(html))
+        copy = os.path.join(folder, f".probe-{'print' if print_media else 'screen'}-{os.path.basename(html)}")
         with open(copy, "w", encoding="utf-8") as page:
             page.write(content)
         try:

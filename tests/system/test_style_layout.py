@@ -4,6 +4,8 @@ import glob
 import os
 import re
 import shutil
+import sys
+import time
 
 import style_layout as layout
 from quorel_test import QuorelTestCase
@@ -95,6 +97,7 @@ class StyleLayoutTest(QuorelTestCase):
         html_styles = sorted(os.path.basename(p) for p in glob.glob(os.path.join(styles, "html", "*.css")))
         self.assertTrue(CJK_STYLES <= set(pdf_styles), pdf_styles)
         pdf_documents = [d for d in layout.CORPUS if d not in HTML_ONLY]
+        began = time.monotonic()
         conversions = layout.convert_all(self.quorel, self.install_dir, os.path.join(self.scratch, "docs"),
                                          {d: pdf_styles for d in pdf_documents},
                                          {d: html_styles for d in HTML_DOCUMENTS})
@@ -117,9 +120,14 @@ class StyleLayoutTest(QuorelTestCase):
         pages = [conversions[(d, s)] for d in HTML_DOCUMENTS for s in html_styles]
         for conversion in pages:
             conversion.reports = {}
+        started = time.monotonic()
         layout.parallel(read_pdf, pdfs)
+        read = time.monotonic()
         layout.parallel(read_html, [(c, p) for c in pages for p in {m for _, docs, m, _ in HTML_CASES
                                                                      if docs is None or c.document in docs}])
+        # The figures that keep this check lean, in the test log.
+        print(f"\nconverted in {started - began:.0f} s, PDFs read in {read - started:.0f} s, "
+              f"pages laid out in {time.monotonic() - read:.0f} s", file=sys.stderr)
 
         for conversion in pdfs:
             document, style = conversion.document, conversion.style
