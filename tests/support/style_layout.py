@@ -15,7 +15,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import unicodedata
 import xml.etree.ElementTree as ElementTree
 
 SUPPORT = os.path.dirname(os.path.abspath(__file__))
@@ -45,10 +44,14 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-back
                   "--disable-component-update", "--disable-sync", "--no-first-run"]
 
 
+CJK_BLOCKS = [(0x1100, 0x11FF), (0x2E80, 0x2FDF), (0x3000, 0x303F), (0x3040, 0x30FF), (0x3100, 0x31FF),
+              (0x3200, 0x9FFF), (0xAC00, 0xD7AF), (0xF900, 0xFAFF), (0xFE30, 0xFE4F), (0xFF00, 0xFFEF)]
+# CJK punctuation that may hang past the line end rather than start a line.
+HANGING = set("、。，．・：；？！）」』】〕〉》ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
+
+
 def is_cjk(char: str) -> bool:
-    name = unicodedata.name(char, "")
-    return name.startswith(("CJK", "HIRAGANA", "KATAKANA", "HANGUL", "FULLWIDTH", "IDEOGRAPHIC",
-                            "HALFWIDTH", "BOPOMOFO"))
+    return any(low <= ord(char) <= high for low, high in CJK_BLOCKS)
 
 
 def run(command, timeout=120, **kwargs) -> subprocess.CompletedProcess:
@@ -125,9 +128,22 @@ def convert_all(quorel: str, install_dir: str, folder: str, pdf_jobs: dict, html
         conversion.stderr = result.stderr.decode("utf-8", "replace")
 
     # Longest first, so that the workers finish together.
-    order = sorted(conversions, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
-    parallel(convert, order, workers)
-    return {(c.document, c.style): c for c in conversions}
+    # The converter's own style, for comparison: rst2pdf run directly.
+    references = []
+    for document in pdf_jobs:
+        source = copy_document(document, os.path.join(folder, "converter-default"))
+        references.append(Conversion(document, source, None, "pdf"))
+
+    def convert_reference(conversion):
+        result = run(["rst2pdf", "-o", conversion.output, conversion.source], env=env, timeout=300,
+                     cwd=os.path.dirname(conversion.source))
+        conversion.returncode = result.returncode
+        conversion.stderr = result.stderr.decode("utf-8", "replace")
+
+    # Longest first, so that the workers finish together.
+    order = sorted(conversions + references, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
+    parallel(lambda c: (convert_reference if c.style is None else convert)(c), order, workers)
+    return {(c.document, c.style): c for c in conversions + references}
 
 
 def parallel(function, items, workers: int = 2) -> list:
@@ -188,10 +204,18 @@ def length(value) -> float:
     return float(match.group(1)) * UNITS[match.group(2)]
 
 
-def text_frame(style_file: str, page: Page):
-    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down points."""
-    with open(style_file, encoding="utf-8") as sheet:
-        setup = json.load(sheet).get("pageSetup", {})
+# rst2pdf's own page set-up, used when it converts without a style of ours.
+CONVERTER_PAGE = {"margin-left": "1.8cm", "margin-right": "1.8cm", "margin-top": "2cm", "margin-bottom": "1.5cm"}
+
+
+def text_frame(style_file, page: Page):
+    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down points;
+    style_file None means the converter's own set-up."""
+    if style_file is None:
+        setup = CONVERTER_PAGE
+    else:
+        with open(style_file, encoding="utf-8") as sheet:
+            setup = json.load(sheet).get("pageSetup", {})
     left = length(setup.get("margin-left", "2cm")) + length(setup.get("margin-gutter", "0cm"))
     right = page.width - length(setup.get("margin-right", "2cm"))
     top = length(setup.get("margin-top", "2cm"))
@@ -200,11 +224,15 @@ def text_frame(style_file: str, page: Page):
 
 
 def words_outside(pages, style_file: str, slack: float = 1.5) -> list:
-    """Words that reach past the left or right edge of the text frame."""
+    """Words that reach past the left or right edge of the text frame (CJK
+    punctuation may hang one character into the margin, as it is set)."""
     outside = []
     for page in pages:
         left, _, right, _ = text_frame(style_file, page)
-        outside += [w for w in page.words if w.x0 < left - slack or w.x1 > right + slack]
+        for w in page.words:
+            hang = (w.y1 - w.y0) if w.text and w.text[-1] in HANGING else 0
+            if w.x0 < left - slack or w.x1 > right + slack + hang:
+                outside.append(w)
     return outside
 
 
