@@ -11,6 +11,9 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   python3-docutils rst2pdf poppler-utils fonts-dejavu-core
   desktop-file-utils man-db
+  fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
+  python3-matplotlib python3-pygments
+  docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
 )
 
 missing=()
