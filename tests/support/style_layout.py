@@ -22,22 +22,25 @@ DEBIAN_PYTHON = "/usr/bin/python3"
 DOCUTILS_DOCS = "/usr/share/doc/docutils-doc"
 KERNEL_DOCS = "/usr/share/doc/linux-doc-6.1/Documentation"
 
-# name: (package folder, path inside it, files its includes need)
+# name: (package folder, path inside it, files its includes need, lines kept or None for all).
+# Of the long references only the opening sections are kept (ending before a
+# section title): they hold the pages that showed the faults, at a fraction
+# of the conversion time.
 CORPUS = {
     "demo": (DOCUTILS_DOCS, "docs/user/rst/demo.txt", ["docs/user/rst/images/biohazard.png",
-                                                        "docs/user/rst/images/title.png"]),
-    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"]),
-    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"]),
-    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"]),
-    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", []),
-    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", []),
-    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", []),
-    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", []),
-    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", []),
+                                                        "docs/user/rst/images/title.png"], None),
+    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"], 605),
+    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"], 1291),
+    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"], None),
+    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", [], 408),
+    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", [], None),
+    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", [], None),
+    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", [], None),
+    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", [], None),
     "zh-reporting-issues": (KERNEL_DOCS, "translations/zh_CN/admin-guide/reporting-issues.rst.gz",
-                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"]),
-    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", []),
-    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", []),
+                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"], None),
+    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", [], None),
+    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", [], None),
 }
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -60,16 +63,17 @@ def run(command, timeout=120, **kwargs) -> subprocess.CompletedProcess:
 
 def copy_document(name: str, folder: str) -> str:
     """Copies one corpus document (unpacked) and what it includes below `folder`; returns its path."""
-    package, path, extras = CORPUS[name]
+    package, path, extras, lines = CORPUS[name]
     for relative in [path] + extras:
         source = os.path.join(package, relative)
         target = os.path.join(folder, relative[:-3] if relative.endswith(".gz") else relative)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        if relative.endswith(".gz"):
-            with gzip.open(source, "rb") as packed, open(target, "wb") as unpacked:
-                shutil.copyfileobj(packed, unpacked)
-        else:
-            shutil.copyfile(source, target)
+        with (gzip.open if relative.endswith(".gz") else open)(source, "rb") as original, \
+                open(target, "wb") as copy:
+            if relative == path and lines:
+                copy.writelines(line for _, line in zip(range(lines), original))
+            else:
+                shutil.copyfileobj(original, copy)
     return os.path.join(folder, path[:-3] if path.endswith(".gz") else path)
 
 

@@ -17,10 +17,9 @@ CJK_DOCUMENTS = {"zh-reporting-issues", "ja-howto", "ko-howto"}
 # rst2pdf stops on the first formula matplotlib's mathtext cannot parse, with
 # its own default style as well; that document is checked in HTML only.
 HTML_ONLY = {"mathematics"}
-# ReportLab's CJK line breaking stops with "ord() expected a character" when
-# a line ends inside a word that starts with an inline link target, which
-# docutils' own reference document is full of.
-CONVERTER_LIMITS = {("restructuredtext", "cjk-sans.json"): "ReportLab's CJK line breaking fails on inline targets"}
+# Symbols the font of a style lacks, as the README says (measured with
+# fontTools); any other character drawn without a glyph is a fault.
+DOCUMENTED_GAPS = {"cjk-sans.json": set("‑‒‣⁃ℂℕℚℝℤ∄∓∘∙≃⊊⊋⊖⋯▫▸►☀☂☃☐☑☒⚠✗⟨⟩")}
 
 FIELD_NAMES = {
     "demo": ["Author:", "Address:", "Contact:", "Authors:", "Organization:", "Version:", "Status:",
@@ -64,7 +63,8 @@ def glyph_faults(conversion, style):
     for name, font in conversion.fonts.items():
         if not font["embedded"]:
             faults.append(f"{name} not embedded")
-        missing = [c for c in font["missing"] if style in CJK_STYLES or not layout.is_cjk(c)]
+        missing = [c for c in font["missing"] if (style in CJK_STYLES or not layout.is_cjk(c))
+                   and c not in DOCUMENTED_GAPS.get(style, ())]
         if missing:
             faults.append(f"{name} has no glyph for {''.join(missing)!r}")
     return faults
@@ -103,7 +103,7 @@ class StyleLayoutTest(QuorelTestCase):
         super().setUp()
         for tool in ("rst2pdf", "rst2html", "pdftotext", "pdffonts", "chromium", layout.DEBIAN_PYTHON):
             self.assertIsNotNone(shutil.which(tool), f"{tool} is not installed")
-        for package, path, _ in layout.CORPUS.values():
+        for package, path, _, _ in layout.CORPUS.values():
             self.assertTrue(os.path.isfile(os.path.join(package, path)), f"{package}/{path} is not installed")
 
     def test_shipped_styles_on_real_documents(self):
@@ -149,10 +149,6 @@ class StyleLayoutTest(QuorelTestCase):
 
         for conversion in pdfs:
             document, style = conversion.document, conversion.style
-            if (document, style) in CONVERTER_LIMITS:
-                with self.subTest(document=document, style=style, check="converts"):
-                    self.skipTest(CONVERTER_LIMITS[(document, style)])
-                continue
             with self.subTest(document=document, style=style, check="converts"):
                 self.assertEqual(conversion.returncode, 0, conversion.stderr[-3000:])
                 self.assertTrue(os.path.isfile(conversion.output))
