@@ -158,9 +158,6 @@
     if (height > fontSize * 1.25) report.brackets.push(`${piece.textContent} row ${Math.round(height)} px for ${Math.round(fontSize)} px text`);
   }
 
-  const out = document.createElement("script");
-  out.type = "application/json";
-  out.id = "quorel-probe";
-  out.textContent = JSON.stringify(report).replace(/</g, "\\u003c").replace(/&/g, "\\u0026");
-  document.body.appendChild(out);
+  // Laid out in a frame of the collecting page: the report goes to it.
+  window.parent.postMessage({key: window.QUOREL_KEY, report: report}, "*");
 })();

@@ -132,22 +132,26 @@ def convert_all(quorel: str, install_dir: str, folder: str, pdf_jobs: dict, html
         conversion.stderr = result.stderr.decode("utf-8", "replace")
 
     # Longest first, so that the workers finish together.
-    # The converter's own style, for comparison: rst2pdf run directly.
-    references = []
-    for document in pdf_jobs:
-        source = copy_document(document, os.path.join(folder, "converter-default"))
-        references.append(Conversion(document, source, None, "pdf"))
+    # Longest first, so that the workers finish together.
+    order = sorted(conversions, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
+    parallel(convert, order, workers)
+    return {(c.document, c.style): c for c in conversions}
 
-    def convert_reference(conversion):
-        result = run(["rst2pdf", "-o", conversion.output, conversion.source], env=env, timeout=300,
+
+def convert_with_converter_style(folder: str, documents, workers: int = 2) -> dict:
+    """Each document converted by rst2pdf directly, with its own style, for comparison.
+    Returns {document: Conversion}."""
+    references = [Conversion(d, copy_document(d, os.path.join(folder, "converter-style")), None, "pdf")
+                  for d in documents]
+
+    def convert(conversion):
+        result = run(["rst2pdf", "-o", conversion.output, conversion.source], timeout=300,
                      cwd=os.path.dirname(conversion.source))
         conversion.returncode = result.returncode
         conversion.stderr = result.stderr.decode("utf-8", "replace")
 
-    # Longest first, so that the workers finish together.
-    order = sorted(conversions + references, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
-    parallel(lambda c: (convert_reference if c.style is None else convert)(c), order, workers)
-    return {(c.document, c.style): c for c in conversions + references}
+    parallel(convert, references, workers)
+    return {c.document: c for c in references}
 
 
 def parallel(function, items, workers: int = 2) -> list:
@@ -305,29 +309,66 @@ def wide_gaps(pages, factor: float = 2.5) -> list:
 
 # ---- HTML ----------------------------------------------------------------
 
-def probe_html(html: str, width: int = 1024, print_media: bool = False, timeout: int = 120) -> dict:
-    """Lays out a copy of `html` in headless Chromium and returns html_probe.js's findings."""
+# The listener comes before the frames, which may report as soon as they load.
+COLLECTOR = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>layout probes</title>
+<script>
+const reports = {};
+window.addEventListener("message", (event) => {
+  reports[event.data.key] = event.data.report;
+  let out = document.getElementById("quorel-probe");
+  if (!out) {
+    out = document.createElement("script");
+    out.type = "application/json";
+    out.id = "quorel-probe";
+    document.head.appendChild(out);
+  }
+  out.textContent = JSON.stringify(reports).replace(/</g, "\\u003c").replace(/&/g, "\\u0026");
+});
+</script></head><body>
+%(frames)s
+</body></html>
+"""
+
+
+def probe_pages(jobs, timeout: int = 300) -> dict:
+    """Lays out copies of converted pages in one headless Chromium and returns
+    html_probe.js's findings, {key: report}.
+
+    jobs: (key, html file, width in px, print media). Each page gets a frame
+    of that width in one collecting page, so that one browser start serves
+    them all; the probe in each frame posts its report to that page.
+    """
     with open(os.path.join(SUPPORT, "html_probe.js"), encoding="utf-8") as script:
         probe = script.read()
-    with open(html, encoding="utf-8") as page:
-        content = page.read()
-    setting = "<script>window.QUOREL_PRINT = %s;</script>" % ("true" if print_media else "false")
-    marker = "</body>"
-    content = content.replace(marker, setting + "<script>" + probe + "</script>" + marker)
-    folder = os.path.dirname(html)
-    with tempfile.TemporaryDirectory(prefix="chromium-") as profile:
-        copy = os.path.join(folder, f".probe-{'print' if print_media else 'screen'}-{os.path.basename(html)}")
-        with open(copy, "w", encoding="utf-8") as page:
-            page.write(content)
-        try:
-            result = run(["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
-                          f"--window-size={width},900", "--virtual-time-budget=5000", "--dump-dom",
-                          "file://" + copy], timeout=timeout)
-        finally:
+    copies, frames = [], []
+    try:
+        for number, (key, html, width, print_media) in enumerate(jobs):
+            with open(html, encoding="utf-8") as page:
+                content = page.read()
+            setting = "<script>window.QUOREL_PRINT = %s; window.QUOREL_KEY = %s;</script>" % (
+                "true" if print_media else "false", json.dumps(key))
+            content = content.replace("</body>", setting + "<script>" + probe + "</script></body>")
+            # Beside the original, so that its pictures are found.
+            copy = os.path.join(os.path.dirname(html), f".probe-{number}-{os.path.basename(html)}")
+            with open(copy, "w", encoding="utf-8") as page:
+                page.write(content)
+            copies.append(copy)
+            frames.append(f'<iframe src="file://{copy}" width="{width}" height="900" '
+                          'style="border: 0; display: block"></iframe>')
+        with tempfile.TemporaryDirectory(prefix="chromium-") as profile:
+            collector = os.path.join(profile, "collect.html")
+            with open(collector, "w", encoding="utf-8") as page:
+                page.write(COLLECTOR % {"frames": "\n".join(frames)})
+            result = run(["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1100,900",
+                          "--virtual-time-budget=60000", "--dump-dom", "file://" + collector], timeout=timeout)
+    finally:
+        for copy in copies:
             os.remove(copy)
     match = re.search(r'<script type="application/json" id="quorel-probe">(.*?)</script>',
                       result.stdout.decode("utf-8", "replace"), re.S)
-    if not match:
-        raise AssertionError("Chromium gave no layout report: "
-                             + result.stderr.decode("utf-8", "replace")[-2000:])
-    return json.loads(match.group(1))
+    reports = json.loads(match.group(1)) if match and match.group(1) else {}
+    missing = [key for key, *_ in jobs if key not in reports]
+    if missing:
+        raise AssertionError(f"Chromium gave no layout report for {missing}")
+    return reports

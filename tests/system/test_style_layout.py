@@ -51,9 +51,9 @@ def pdf_cases(document, style):
 
 
 def outside_faults(conversion):
-    outside = layout.words_outside(conversion.pages, conversion.style_file)
+    outside = conversion.outside
     reference = conversion.reference
-    allowed = len(layout.words_outside(reference.pages, None)) if reference.returncode == 0 else 0
+    allowed = len(layout.words_outside(reference.pages, None)) if reference and hasattr(reference, "pages") else 0
     return [f"{len(outside)} words outside, the converter's style has {allowed}"] + outside[:10] \
         if len(outside) > allowed else []
 
@@ -120,29 +120,35 @@ class StyleLayoutTest(QuorelTestCase):
         # Reading the results back takes as long as converting: two at a time as well.
         def read_pdf(conversion):
             if conversion.returncode == 0 and os.path.isfile(conversion.output):
-                conversion.style_file = os.path.join(styles, "pdf", conversion.style or "")
+                conversion.style_file = conversion.style and os.path.join(styles, "pdf", conversion.style)
                 conversion.pages = layout.pdf_pages(conversion.output)
                 conversion.fonts = layout.pdf_fonts(conversion.output)
 
-        def read_html(job):
-            conversion, print_media = job
-            if conversion.returncode == 0 and os.path.isfile(conversion.output):
-                # Print: A4 less margins of about 2.4 cm, at 96 px to the inch.
-                conversion.reports[print_media] = layout.probe_html(
-                    conversion.output, width=620 if print_media else 1024, print_media=print_media)
-
         pdfs = [conversions[(d, s)] for d in pdf_documents for s in pdf_styles]
-        references = [conversions[(d, None)] for d in pdf_documents]
-        for conversion in pdfs:
-            conversion.reference = conversions[(conversion.document, None)]
         pages = [conversions[(d, s)] for d in HTML_DOCUMENTS for s in html_styles]
-        for conversion in pages:
-            conversion.reports = {}
         started = time.monotonic()
-        layout.parallel(read_pdf, pdfs + references)
+        layout.parallel(read_pdf, pdfs)
+        # Words outside the frame are compared with rst2pdf's own style on
+        # the same document, which is converted only where that matters.
+        for conversion in pdfs:
+            conversion.reference = None
+            if hasattr(conversion, "pages"):
+                conversion.outside = layout.words_outside(conversion.pages, conversion.style_file)
+        overflowing = sorted({c.document for c in pdfs if getattr(c, "outside", None)})
+        references = layout.convert_with_converter_style(os.path.join(self.scratch, "docs"), overflowing)
+        layout.parallel(read_pdf, list(references.values()))
+        for conversion in pdfs:
+            conversion.reference = references.get(conversion.document)
         read = time.monotonic()
-        layout.parallel(read_html, [(c, p) for c in pages for p in {m for _, docs, m, _ in HTML_CASES
-                                                                     if docs is None or c.document in docs}])
+        # Print: A4 less margins of about 2.4 cm, at 96 px to the inch.
+        jobs = [(f"{c.document}|{c.style}|{print_media}", c.output, 620 if print_media else 1024, print_media)
+                for c in pages if c.returncode == 0 and os.path.isfile(c.output)
+                for print_media in sorted({m for _, docs, m, _ in HTML_CASES if docs is None or c.document in docs})]
+        found = layout.probe_pages(jobs)
+        for conversion in pages:
+            conversion.reports = {print_media: found[f"{conversion.document}|{conversion.style}|{print_media}"]
+                                  for print_media in (False, True)
+                                  if f"{conversion.document}|{conversion.style}|{print_media}" in found}
         # The figures that keep this check lean, in the test log.
         print(f"\nconverted in {started - began:.0f} s, PDFs read in {read - started:.0f} s, "
               f"pages laid out in {time.monotonic() - read:.0f} s", file=sys.stderr)
