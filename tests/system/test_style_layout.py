@@ -93,7 +93,7 @@ HTML_CASES = [
     ("matrix brackets in one piece", {"mathematics"}, False, lambda r: r["brackets"][:10]),
     ("code highlighted", {"devlink-reload"}, False,
      lambda r: [f"{r['plainCode']} uncoloured code blocks"] if r["plainCode"] or not r["colouredCode"] else []),
-    ("printed: literal blocks wrap, nothing cut or past the page", {"proc", "ethtool-netlink"}, True,
+    ("printed: literal blocks wrap, nothing cut or past the page", None, True,
      lambda r: (r["clipped"] + r["escapes"])[:10]),
 ]
 
