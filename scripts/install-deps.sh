@@ -13,6 +13,9 @@ packages=(
   desktop-file-utils man-db
   dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
   libpoppler-glib-dev libwxgtk-webview3.2-dev
+  fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
+  python3-matplotlib python3-pygments
+  docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
 )
 
 missing=()

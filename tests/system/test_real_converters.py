@@ -8,7 +8,7 @@ from quorel_test import SOURCE, QuorelTestCase, headless_env, write_settings
 
 SAMPLE_TEXT = ["Quorel Sample Document", "Καλημέρα κόσμε", "Привет, мир", "25 €"]
 A4 = "595.276 x 841.89 pts"
-A5 = "419.528 x 595.276 pts"
+B5 = "498.898 x 708.661 pts"
 
 
 def tool_output(*command) -> str:
@@ -60,7 +60,7 @@ class RealConvertersTest(QuorelTestCase):
             #  stylesheet text expected in the HTML, markers of other stylesheets)
             ("never configured", None, A4, "DejaVuSans", "DejaVuSerif",
              ["/* Quorel default HTML style */", "max-width: 46em;"], ["/* Quorel dark HTML style */"]),
-            ("book-serif and dark recorded", ("book-serif.json", "dark.css"), A5, "DejaVuSerif", "DejaVuSans",
+            ("book-serif and dark recorded", ("book-serif.json", "dark.css"), B5, "FreeSerif", "DejaVuSans",
              ["/* Quorel dark HTML style */"], ["/* Quorel default HTML style */"]),
             ("compact and print-serif recorded", ("compact.json", "print-serif.css"), A4,
              "DejaVuSansCondensed", "DejaVuSerif", ["/* Quorel print-serif HTML style */"],

@@ -1,0 +1,374 @@
+"""Layout checks of the shipped styles on real documents.
+
+The documents come from Debian's documentation packages (docutils-doc,
+linux-doc-6.1), copied at test time with the folders their include
+directives expect. Each is converted by the built quorel with every shipped
+style; the helpers here read the results back: fonts and glyphs
+(pdf_glyphs.py under Debian's Python), word boxes (poppler's
+`pdftotext -bbox-layout`), and the HTML laid out by headless Chromium.
+"""
+import concurrent.futures
+import gzip
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+SUPPORT = os.path.dirname(os.path.abspath(__file__))
+DEBIAN_PYTHON = "/usr/bin/python3"
+DOCUTILS_DOCS = "/usr/share/doc/docutils-doc"
+KERNEL_DOCS = "/usr/share/doc/linux-doc-6.1/Documentation"
+
+# name: (package folder, path inside it, files its includes need, lines kept or None for all).
+# Of the long references only the opening sections are kept (ending before a
+# section title): they hold the pages that showed the faults, at a fraction
+# of the conversion time.
+CORPUS = {
+    "demo": (DOCUTILS_DOCS, "docs/user/rst/demo.txt", ["docs/user/rst/images/biohazard.png",
+                                                        "docs/user/rst/images/title.png"], None),
+    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"], 605),
+    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"], 1291),
+    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"], None),
+    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", [], 408),
+    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", [], None),
+    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", [], None),
+    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", [], None),
+    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", [], None),
+    "zh-reporting-issues": (KERNEL_DOCS, "translations/zh_CN/admin-guide/reporting-issues.rst.gz",
+                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"], None),
+    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", [], None),
+    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", [], None),
+}
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run"]
+
+
+CJK_BLOCKS = [(0x1100, 0x11FF), (0x2E80, 0x2FDF), (0x3000, 0x303F), (0x3040, 0x30FF), (0x3100, 0x31FF),
+              (0x3200, 0x9FFF), (0xAC00, 0xD7AF), (0xF900, 0xFAFF), (0xFE30, 0xFE4F), (0xFF00, 0xFFEF)]
+# CJK punctuation that may hang past the line end rather than start a line.
+HANGING = set("、。，．・：；？！）」』】〕〉》ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ")
+
+
+def is_cjk(char: str) -> bool:
+    return any(low <= ord(char) <= high for low, high in CJK_BLOCKS)
+
+
+def run(command, timeout=120, **kwargs) -> subprocess.CompletedProcess:
+    return subprocess.run(command, capture_output=True, timeout=timeout, **kwargs)
+
+
+def copy_document(name: str, folder: str) -> str:
+    """Copies one corpus document (unpacked) and what it includes below `folder`; returns its path."""
+    package, path, extras, lines = CORPUS[name]
+    for relative in [path] + extras:
+        source = os.path.join(package, relative)
+        target = os.path.join(folder, relative[:-3] if relative.endswith(".gz") else relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with (gzip.open if relative.endswith(".gz") else open)(source, "rb") as original, \
+                open(target, "wb") as copy:
+            if relative == path and lines:
+                copy.writelines(line for _, line in zip(range(lines), original))
+            else:
+                shutil.copyfileobj(original, copy)
+    return os.path.join(folder, path[:-3] if path.endswith(".gz") else path)
+
+
+def xml_escape(text: str) -> str:
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def write_config(path: str, styles: dict) -> None:
+    """config.xml recording, per document path, its PDF and HTML style."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<quorel>"]
+    for document, (pdf_style, html_style) in sorted(styles.items()):
+        lines += ["  <file-config>", f"    <filename>{xml_escape(document)}</filename>",
+                  f'    <var name="html.style" value="{xml_escape(html_style)}"/>',
+                  f'    <var name="pdf.style" value="{xml_escape(pdf_style)}"/>', "  </file-config>"]
+    lines.append("</quorel>")
+    with open(path, "w", encoding="utf-8") as config:
+        config.write("\n".join(lines) + "\n")
+
+
+class Conversion:
+    """One document converted with one style."""
+
+    def __init__(self, document: str, source: str, style: str, kind: str):
+        self.document, self.source, self.style, self.kind = document, source, style, kind
+        self.output = f"{source}.{kind}"
+        self.returncode, self.stderr = None, ""
+
+
+def convert_all(quorel: str, install_dir: str, folder: str, pdf_jobs: dict, html_jobs: dict,
+                workers: int = 2) -> dict:
+    """Converts each document with each of its styles through quorel, `workers` at a time.
+
+    pdf_jobs and html_jobs map a document to the styles to convert it with.
+    quorel names the output after the document, so each style gets a copy
+    of the document of its own; config.xml records the style for each copy.
+    Returns {(document, style): Conversion}.
+    """
+    conversions, recorded = [], {}
+    for kind, jobs in (("pdf", pdf_jobs), ("html", html_jobs)):
+        for document, styles in jobs.items():
+            for style in styles:
+                source = copy_document(document, os.path.join(folder, style))
+                conversions.append(Conversion(document, source, style, kind))
+                pdf_style, html_style = recorded.get(source, ("", ""))
+                recorded[source] = (style, html_style) if kind == "pdf" else (pdf_style, style)
+    write_config(os.path.join(install_dir, "config.xml"), recorded)
+
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+
+    def convert(conversion):
+        result = run([quorel, "--" + conversion.kind, conversion.source], env=env, timeout=300,
+                     cwd=os.path.dirname(conversion.source))
+        conversion.returncode = result.returncode
+        conversion.stderr = result.stderr.decode("utf-8", "replace")
+
+    # Longest first, so that the workers finish together.
+    # Longest first, so that the workers finish together.
+    order = sorted(conversions, key=lambda c: (c.kind != "pdf", -os.path.getsize(c.source)))
+    parallel(convert, order, workers)
+    return {(c.document, c.style): c for c in conversions}
+
+
+def convert_with_converter_style(folder: str, documents, workers: int = 2) -> dict:
+    """Each document converted by rst2pdf directly, with its own style, for comparison.
+    Returns {document: Conversion}."""
+    references = [Conversion(d, copy_document(d, os.path.join(folder, "converter-style")), None, "pdf")
+                  for d in documents]
+
+    def convert(conversion):
+        result = run(["rst2pdf", "-o", conversion.output, conversion.source], timeout=300,
+                     cwd=os.path.dirname(conversion.source))
+        conversion.returncode = result.returncode
+        conversion.stderr = result.stderr.decode("utf-8", "replace")
+
+    parallel(convert, references, workers)
+    return {c.document: c for c in references}
+
+
+def parallel(function, items, workers: int = 2) -> list:
+    """function(item) for each item, `workers` at a time; results in order, first error raised."""
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        return list(pool.map(function, items))
+
+
+# ---- PDF -----------------------------------------------------------------
+
+def pdf_fonts(pdf: str) -> dict:
+    """{font name: {"embedded", "drawn", "missing"}} from pdf_glyphs.py."""
+    result = run([DEBIAN_PYTHON, os.path.join(SUPPORT, "pdf_glyphs.py"), pdf], timeout=300, check=True)
+    return json.loads(result.stdout)["fonts"]
+
+
+class Word:
+    __slots__ = ("page", "x0", "y0", "x1", "y1", "text", "line")
+
+    def __init__(self, page, x0, y0, x1, y1, text, line):
+        self.page, self.x0, self.y0, self.x1, self.y1, self.text, self.line = page, x0, y0, x1, y1, text, line
+
+    def __repr__(self):
+        return f"p{self.page + 1} {self.text!r} at x {self.x0:.0f}-{self.x1:.0f}, y {self.y0:.0f}-{self.y1:.0f}"
+
+
+class Page:
+    def __init__(self, number, width, height):
+        self.number, self.width, self.height = number, width, height
+        self.words, self.lines = [], []
+
+
+def pdf_pages(pdf: str) -> list:
+    """Pages with their words and lines as poppler lays them out."""
+    output = run(["pdftotext", "-bbox-layout", pdf, "-"], timeout=300, check=True).stdout
+    # The output is XHTML; the namespace only gets in the way.
+    root = ElementTree.fromstring(re.sub(rb'\sxmlns="[^"]+"', b"", output, count=1))
+    pages = []
+    for number, element in enumerate(root.iter("page")):
+        page = Page(number, float(element.get("width")), float(element.get("height")))
+        for line_element in element.iter("line"):
+            line = []
+            for word in line_element.iter("word"):
+                line.append(Word(number, float(word.get("xMin")), float(word.get("yMin")),
+                                 float(word.get("xMax")), float(word.get("yMax")), word.text or "", len(page.lines)))
+            if line:
+                page.lines.append(line)
+                page.words.extend(line)
+        pages.append(page)
+    return pages
+
+
+UNITS = {"cm": 72 / 2.54, "mm": 72 / 25.4, "in": 72.0, "pt": 1.0, "": 1.0}
+
+
+def length(value) -> float:
+    match = re.fullmatch(r"\s*([0-9.]+)\s*([a-z]*)\s*", str(value))
+    return float(match.group(1)) * UNITS[match.group(2)]
+
+
+# rst2pdf's own page set-up, used when it converts without a style of ours.
+CONVERTER_PAGE = {"margin-left": "1.8cm", "margin-right": "1.8cm", "margin-top": "2cm", "margin-bottom": "1.5cm"}
+
+
+def text_frame(style_file, page: Page):
+    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down points;
+    style_file None means the converter's own set-up."""
+    if style_file is None:
+        setup = CONVERTER_PAGE
+    else:
+        with open(style_file, encoding="utf-8") as sheet:
+            setup = json.load(sheet).get("pageSetup", {})
+    left = length(setup.get("margin-left", "2cm")) + length(setup.get("margin-gutter", "0cm"))
+    right = page.width - length(setup.get("margin-right", "2cm"))
+    top = length(setup.get("margin-top", "2cm"))
+    bottom = page.height - length(setup.get("margin-bottom", "2cm"))
+    return left, top, right, bottom
+
+
+def words_outside(pages, style_file: str, slack: float = 1.5) -> list:
+    """Words that reach past the left or right edge of the text frame (CJK
+    punctuation may hang one character into the margin, as it is set)."""
+    outside = []
+    for page in pages:
+        left, _, right, _ = text_frame(style_file, page)
+        for w in page.words:
+            hang = (w.y1 - w.y0) if w.text and w.text[-1] in HANGING else 0
+            if w.x0 < left - slack or w.x1 > right + slack + hang:
+                outside.append(w)
+    return outside
+
+
+def overlapping_words(pages, share: float = 0.3) -> list:
+    """Pairs of words on different lines whose boxes cover each other by more than `share`."""
+    pairs = []
+    for page in pages:
+        words = sorted(page.words, key=lambda w: w.y0)
+        for i, first in enumerate(words):
+            for second in words[i + 1:]:
+                if second.y0 >= first.y1:
+                    break
+                if second.line == first.line:
+                    continue
+                width = min(first.x1, second.x1) - max(first.x0, second.x0)
+                height = min(first.y1, second.y1) - max(first.y0, second.y0)
+                if width <= 0 or height <= 0:
+                    continue
+                smaller = min((w.x1 - w.x0) * (w.y1 - w.y0) for w in (first, second))
+                if smaller > 0 and width * height > share * smaller:
+                    pairs.append((first, second))
+    return pairs
+
+
+def smallest_text(pages) -> float:
+    """The height of the smallest word box, which follows the font size."""
+    return min((w.y1 - w.y0 for p in pages for w in p.words if w.text.strip()), default=0.0)
+
+
+def broken_words(pages, expected) -> list:
+    """Those of `expected` (for example field names with their colon) that never appear as one word."""
+    present = {w.text for p in pages for w in p.words}
+    return [word for word in expected if word not in present]
+
+
+PAGE_NUMBER = re.compile(r"^[\W\d]*\d+[\W\d]*$")
+
+
+def captions_at_page_end(pages, captions, style_file: str) -> list:
+    """Captions printed as the last text line of a page, away from what they caption."""
+    orphans = []
+    for page in pages:
+        _, top, _, bottom = text_frame(style_file, page)
+        body = [line for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2
+                and not PAGE_NUMBER.match(" ".join(w.text for w in line))]
+        if not body:
+            continue
+        last = " ".join(w.text for w in max(body, key=lambda line: line[0].y0))
+        orphans += [f"p{page.number + 1}: {caption!r}" for caption in captions if last.startswith(caption)]
+    return orphans
+
+
+def wide_gaps(pages, factor: float = 2.5) -> list:
+    """Gaps between neighbouring words of a text line wider than `factor` times the line height,
+    in lines that hold CJK text (a justified line that could not break between characters)."""
+    found = []
+    for page in pages:
+        for line in page.lines:
+            if not any(is_cjk(c) for w in line for c in w.text):
+                continue
+            for before, after in zip(line, line[1:]):
+                if after.x0 - before.x1 > factor * (before.y1 - before.y0):
+                    found.append(f"{before!r} .. {after.text!r}")
+    return found
+
+
+# ---- HTML ----------------------------------------------------------------
+
+# The listener comes before the frames, which may report as soon as they load.
+COLLECTOR = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>layout probes</title>
+<script>
+const reports = {};
+window.addEventListener("message", (event) => {
+  reports[event.data.key] = event.data.report;
+  let out = document.getElementById("quorel-probe");
+  if (!out) {
+    out = document.createElement("script");
+    out.type = "application/json";
+    out.id = "quorel-probe";
+    document.head.appendChild(out);
+  }
+  out.textContent = JSON.stringify(reports).replace(/</g, "\\u003c").replace(/&/g, "\\u0026");
+});
+</script></head><body>
+%(frames)s
+</body></html>
+"""
+
+
+def probe_pages(jobs, timeout: int = 300) -> dict:
+    """Lays out copies of converted pages in one headless Chromium and returns
+    html_probe.js's findings, {key: report}.
+
+    jobs: (key, html file, width in px, print media). Each page gets a frame
+    of that width in one collecting page, so that one browser start serves
+    them all; the probe in each frame posts its report to that page.
+    """
+    with open(os.path.join(SUPPORT, "html_probe.js"), encoding="utf-8") as script:
+        probe = script.read()
+    copies, frames = [], []
+    try:
+        for number, (key, html, width, print_media) in enumerate(jobs):
+            with open(html, encoding="utf-8") as page:
+                content = page.read()
+            setting = "<script>window.QUOREL_PRINT = %s; window.QUOREL_KEY = %s;</script>" % (
+                "true" if print_media else "false", json.dumps(key))
+            content = content.replace("</body>", setting + "<script>" + probe + "</script></body>")
+            # Beside the original, so that its pictures are found.
+            copy = os.path.join(os.path.dirname(html), f".probe-{number}-{os.path.basename(html)}")
+            with open(copy, "w", encoding="utf-8") as page:
+                page.write(content)
+            copies.append(copy)
+            frames.append(f'<iframe src="file://{copy}" width="{width}" height="900" '
+                          'style="border: 0; display: block"></iframe>')
+        with tempfile.TemporaryDirectory(prefix="chromium-") as profile:
+            collector = os.path.join(profile, "collect.html")
+            with open(collector, "w", encoding="utf-8") as page:
+                page.write(COLLECTOR % {"frames": "\n".join(frames)})
+            result = run(["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--window-size=1100,900",
+                          "--virtual-time-budget=60000", "--dump-dom", "file://" + collector], timeout=timeout)
+    finally:
+        for copy in copies:
+            os.remove(copy)
+    match = re.search(r'<script type="application/json" id="quorel-probe">(.*?)</script>',
+                      result.stdout.decode("utf-8", "replace"), re.S)
+    reports = json.loads(match.group(1)) if match and match.group(1) else {}
+    missing = [key for key, *_ in jobs if key not in reports]
+    if missing:
+        raise AssertionError(f"Chromium gave no layout report for {missing}")
+    return reports

@@ -1,0 +1,175 @@
+"""Every shipped style on real documents: each document converted with each style by the built
+quorel, then checked as a reader would look at it (see style_layout.py for how)."""
+import glob
+import os
+import re
+import shutil
+import sys
+import time
+
+import style_layout as layout
+from quorel_test import QuorelTestCase
+
+# Styles that claim Chinese, Japanese and Korean; the others cover Latin,
+# Greek, Cyrillic and technical symbols only.
+CJK_STYLES = {"cjk-sans.json"}
+CJK_DOCUMENTS = {"zh-reporting-issues", "ja-howto", "ko-howto"}
+# rst2pdf stops on the first formula matplotlib's mathtext cannot parse, with
+# its own default style as well; that document is checked in HTML only.
+HTML_ONLY = {"mathematics"}
+# Symbols the font of a style lacks, as the README says (measured with
+# fontTools); any other character drawn without a glyph is a fault.
+DOCUMENTED_GAPS = {"cjk-sans.json": set("‑‒‣⁃ℂℕℚℝℤ∄∓∘∙≃⊊⊋⊖⋯▫▸►☀☂☃☐☑☒⚠✗⟨⟩")}
+
+FIELD_NAMES = {
+    "demo": ["Author:", "Address:", "Contact:", "Authors:", "Organization:", "Version:", "Status:",
+             "Copyright:"],
+    "kvm-api": ["Capability:", "Architectures:", "Type:", "Parameters:", "Returns:"],
+}
+CAPTIONS = {"proc": [f"Table 1-{n}" for n in range(1, 6)] + [f"Table 2-{n}" for n in range(1, 3)]}
+
+
+def pdf_cases(document, style):
+    """(check name, function returning a list of faults) for one PDF."""
+    return [
+        ("fonts embedded, every character drawn has a glyph", lambda c: glyph_faults(c, style)),
+        # Tables in indented blocks are sized by the converter itself, which
+        # puts a few words past the frame even with its own style: no more.
+        ("no more words outside the text frame than with the converter's style",
+         lambda c: outside_faults(c)),
+        ("no words printed over each other", lambda c: layout.overlapping_words(c.pages)[:10]),
+        ("text no smaller than 5 pt", lambda c: [f"{size:.1f} pt"] if (size := layout.smallest_text(c.pages)) < 5
+         else []),
+    ] + ([("field names whole", lambda c: layout.broken_words(c.pages, FIELD_NAMES[document]))]
+         if document in FIELD_NAMES else []) + (
+        [("captions on the page of their table",
+          lambda c: layout.captions_at_page_end(c.pages, CAPTIONS[document], c.style_file))]
+        if document in CAPTIONS else []) + (
+        [("CJK lines without wide gaps", lambda c: layout.wide_gaps(c.pages)[:10])]
+        if document in CJK_DOCUMENTS and style in CJK_STYLES else []) + (
+        [("formulas typeset", math_faults)] if document == "memory-model" else [])
+
+
+def outside_faults(conversion):
+    outside = conversion.outside
+    reference = conversion.reference
+    allowed = len(layout.words_outside(reference.pages, None)) if reference and hasattr(reference, "pages") else 0
+    return [f"{len(outside)} words outside, the converter's style has {allowed}"] + outside[:10] \
+        if len(outside) > allowed else []
+
+
+def glyph_faults(conversion, style):
+    faults = []
+    for name, font in conversion.fonts.items():
+        if not font["embedded"]:
+            faults.append(f"{name} not embedded")
+        missing = [c for c in font["missing"] if (style in CJK_STYLES or not layout.is_cjk(c))
+                   and c not in DOCUMENTED_GAPS.get(style, ())]
+        if missing:
+            faults.append(f"{name} has no glyph for {''.join(missing)!r}")
+    return faults
+
+
+def math_faults(conversion):
+    text = " ".join(w.text for p in conversion.pages for w in p.words)
+    faults = ["matplotlib missing"] if "Math support not available" in conversion.stderr else []
+    return faults + (["formula printed as LaTeX source"] if re.search(r"\\_|\^ *\{", text) else [])
+
+
+# Documents whose pages show the HTML faults looked for below.
+HTML_DOCUMENTS = ["demo", "directives", "mathematics", "kvm-api", "ethtool-netlink", "proc", "devlink-reload",
+                  "ja-howto"]
+
+HTML_CASES = [
+    # (check name, documents or None for all of HTML_DOCUMENTS, print media, function returning faults)
+    ("no horizontal page overflow at 1024 px", None, False,
+     lambda r: [f"page {r['pageWidth']} px wide"] if r["pageWidth"] > r["viewportWidth"] else []),
+    ("nothing past the text column or its box", None, False, lambda r: r["escapes"][:10]),
+    ("nothing silently cut off", None, False, lambda r: r["clipped"][:10]),
+    ("text colours readable (body 7:1, all 4.5:1)", None, False, lambda r: r["contrast"][:10]),
+    ("images on a light backdrop", {"demo"}, False, lambda r: r["images"]),
+    ("tables and lists upright", {"kvm-api", "ethtool-netlink"}, False, lambda r: r["italicBlocks"][:10]),
+    ("address in the text font", {"demo"}, False, lambda r: r["address"]),
+    ("matrix brackets in one piece", {"mathematics"}, False, lambda r: r["brackets"][:10]),
+    ("code highlighted", {"devlink-reload"}, False,
+     lambda r: [f"{r['plainCode']} uncoloured code blocks"] if r["plainCode"] or not r["colouredCode"] else []),
+    ("printed: literal blocks wrap, nothing cut or past the page", None, True,
+     lambda r: (r["clipped"] + r["escapes"])[:10]),
+]
+
+
+class StyleLayoutTest(QuorelTestCase):
+    def setUp(self):
+        super().setUp()
+        for tool in ("rst2pdf", "rst2html", "pdftotext", "pdffonts", "chromium", layout.DEBIAN_PYTHON):
+            self.assertIsNotNone(shutil.which(tool), f"{tool} is not installed")
+        for package, path, _, _ in layout.CORPUS.values():
+            self.assertTrue(os.path.isfile(os.path.join(package, path)), f"{package}/{path} is not installed")
+
+    def test_shipped_styles_on_real_documents(self):
+        styles = os.path.join(self.install_dir, "styles")
+        pdf_styles = sorted(os.path.basename(p) for p in glob.glob(os.path.join(styles, "pdf", "*.json")))
+        html_styles = sorted(os.path.basename(p) for p in glob.glob(os.path.join(styles, "html", "*.css")))
+        self.assertTrue(CJK_STYLES <= set(pdf_styles), pdf_styles)
+        pdf_documents = [d for d in layout.CORPUS if d not in HTML_ONLY]
+        began = time.monotonic()
+        conversions = layout.convert_all(self.quorel, self.install_dir, os.path.join(self.scratch, "docs"),
+                                         {d: pdf_styles for d in pdf_documents},
+                                         {d: html_styles for d in HTML_DOCUMENTS})
+
+        # Reading the results back takes as long as converting: two at a time as well.
+        def read_pdf(conversion):
+            if conversion.returncode == 0 and os.path.isfile(conversion.output):
+                conversion.style_file = conversion.style and os.path.join(styles, "pdf", conversion.style)
+                conversion.pages = layout.pdf_pages(conversion.output)
+                conversion.fonts = layout.pdf_fonts(conversion.output)
+
+        pdfs = [conversions[(d, s)] for d in pdf_documents for s in pdf_styles]
+        pages = [conversions[(d, s)] for d in HTML_DOCUMENTS for s in html_styles]
+        started = time.monotonic()
+        layout.parallel(read_pdf, pdfs)
+        # Words outside the frame are compared with rst2pdf's own style on
+        # the same document, which is converted only where that matters.
+        for conversion in pdfs:
+            conversion.reference = None
+            if hasattr(conversion, "pages"):
+                conversion.outside = layout.words_outside(conversion.pages, conversion.style_file)
+        overflowing = sorted({c.document for c in pdfs if getattr(c, "outside", None)})
+        references = layout.convert_with_converter_style(os.path.join(self.scratch, "docs"), overflowing)
+        layout.parallel(read_pdf, list(references.values()))
+        for conversion in pdfs:
+            conversion.reference = references.get(conversion.document)
+        read = time.monotonic()
+        # Print: A4 less margins of about 2.4 cm, at 96 px to the inch.
+        jobs = [(f"{c.document}|{c.style}|{print_media}", c.output, 620 if print_media else 1024, print_media)
+                for c in pages if c.returncode == 0 and os.path.isfile(c.output)
+                for print_media in sorted({m for _, docs, m, _ in HTML_CASES if docs is None or c.document in docs})]
+        found = layout.probe_pages(jobs)
+        for conversion in pages:
+            conversion.reports = {print_media: found[f"{conversion.document}|{conversion.style}|{print_media}"]
+                                  for print_media in (False, True)
+                                  if f"{conversion.document}|{conversion.style}|{print_media}" in found}
+        # The figures that keep this check lean, in the test log.
+        print(f"\nconverted in {started - began:.0f} s, PDFs read in {read - started:.0f} s, "
+              f"pages laid out in {time.monotonic() - read:.0f} s", file=sys.stderr)
+
+        for conversion in pdfs:
+            document, style = conversion.document, conversion.style
+            with self.subTest(document=document, style=style, check="converts"):
+                self.assertEqual(conversion.returncode, 0, conversion.stderr[-3000:])
+                self.assertTrue(os.path.isfile(conversion.output))
+            if not hasattr(conversion, "pages"):
+                continue
+            for check, faults_of in pdf_cases(document, style):
+                with self.subTest(document=document, style=style, check=check):
+                    self.assertEqual(faults_of(conversion), [])
+
+        for conversion in pages:
+            document, style = conversion.document, conversion.style
+            with self.subTest(document=document, style=style, check="converts to HTML"):
+                self.assertEqual(conversion.returncode, 0, conversion.stderr[-3000:])
+                self.assertTrue(os.path.isfile(conversion.output))
+            for check, documents, print_media, faults_of in HTML_CASES:
+                if print_media in conversion.reports and (documents is None or document in documents):
+                    with self.subTest(document=document, style=style, check=check):
+                        self.assertEqual(faults_of(conversion.reports[print_media]), [])
