@@ -6,7 +6,7 @@
 //
 //   preview_bench INSTALLATION_FOLDER DOCUMENT
 //
-// Prints one line: converter_ms preview_ms webview_ms own_rss_kib children_pss_kib
+// Prints one line: converter_ms preview_ms webview_ms own_rss_kib children_pss_kib render_ms
 #include <dirent.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@
 #include "platform/StringBytes.h"
 #include "process/CommandRunner.h"
 #include "ui/EventLoopChildren.h"
+#include "ui/PdfFirstPage.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/WebPageView.h"
 
@@ -137,6 +138,13 @@ int main(int argc, char** argv) {
     const bool drawn = PumpUntil([pane] { return pane->DrawnSize().GetWidth() > 0; });
     const double preview = MillisecondsSince(start);
 
+    // The preview's own work after the converter: reading the PDF and drawing its page.
+    start = Clock::now();
+    std::string renderError;
+    const std::unique_ptr<PdfFirstPage> first = OpenPdfFirstPage(pane->State().output, renderError);
+    const wxImage rendered = first ? first->Render(pane->DrawnSize()) : wxImage();
+    const double render = MillisecondsSince(start);
+
     // The web view: from creation until the converted page has loaded.
     RunCommand(ConversionCommand(kOutputFormats[1], document, "", installation, folder.Path() + "/page.html"));
     std::ifstream in(folder.Path() + "/page.html", std::ios::binary);
@@ -156,11 +164,11 @@ int main(int argc, char** argv) {
     const long ownRss = KibField("/proc/self/status", "VmRSS:") - rssBefore;
     const long children = ChildrenPssKib();
 
-    if (!drawn || !webLoaded) {
+    if (!drawn || !webLoaded || !rendered.IsOk()) {
       std::fprintf(stderr, "preview_bench: the %s never appeared\n", drawn ? "web page" : "PDF page");
       status = 1;
     }
-    std::printf("%.1f %.1f %.1f %ld %ld\n", alone, preview, webStart, ownRss, children);
+    std::printf("%.1f %.1f %.1f %ld %ld %.1f\n", alone, preview, webStart, ownRss, children, render);
     frame->Destroy();
     wxTheApp->Yield(true);
   }

@@ -108,10 +108,11 @@ for _ in range(runs):
     if result.returncode != 0:
         sys.exit(f"window.sh: preview_bench failed: {result.stderr.strip()}")
     rows.append([float(field) for field in result.stdout.split()])
-alone, preview, web, own, children = (statistics.median(column) for column in zip(*rows))
+alone, preview, web, own, children, render = (statistics.median(column) for column in zip(*rows))
 extra = statistics.median(row[1] - row[0] for row in rows)
 print(f"rst2pdf alone      {alone:6.0f} ms")
 print(f"PDF preview        {preview:6.0f} ms  (until drawn; per run preview minus alone: median {extra:+.0f} ms)")
+print(f"  of which reading the PDF and drawing its page: {render:.0f} ms")
 print(f"web view start-up  {web:6.0f} ms  (created until the converted page has loaded)")
 print(f"web view memory    {own / 1024:6.1f} MiB in Quorel's process + {children / 1024:.1f} MiB in WebKit's processes (PSS)")
 EOF

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -35,6 +36,7 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(par
   column->Add(failure, 1, wxEXPAND);
   failure->Hide();
   SetSizer(column);
+  Bind(wxEVT_PAINT, &PreviewPane::OnFirstPaint, this);
 }
 
 // Children first: their `ended` callbacks point into this pane.
@@ -75,6 +77,32 @@ const PreviewState& PreviewPane::State() const {
 }
 
 wxString PreviewPane::StatusText() const { return status->GetLabel(); }
+
+void PreviewPane::WhenOnScreen(std::function<void()> callback) {
+  onScreen = std::move(callback);
+  if (drawn) {
+    CallAfter([this] { RunOnScreen(); });
+    return;
+  }
+  onScreenLimit.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunOnScreen(); });
+  onScreenLimit.StartOnce(2000);
+}
+
+void PreviewPane::OnFirstPaint(wxPaintEvent& /*event*/) {
+  const wxPaintDC dc(this);
+  Unbind(wxEVT_PAINT, &PreviewPane::OnFirstPaint, this);
+  drawn = true;
+  CallAfter([this] { RunOnScreen(); });  // once the drawing is done
+}
+
+void PreviewPane::RunOnScreen() {
+  onScreenLimit.Stop();
+  if (onScreen) {
+    const std::function<void()> callback = std::move(onScreen);
+    onScreen = nullptr;
+    callback();
+  }
+}
 
 void PreviewPane::ShowAgain() {
   if (preview) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "ui/StylePreview.h"
 
@@ -35,6 +36,10 @@ class PreviewPane : public wxPanel {
   void Shutdown();
   // Called once, when the first preview has finished (well or not).
   void WhenFirstDone(std::function<void()> callback) { firstDone = std::move(callback); }
+  // Called once, when the pane has first been drawn on screen (or after two
+  // seconds, should that never be reported): nothing of a preview then
+  // competes with showing the window.
+  void WhenOnScreen(std::function<void()> callback);
 
   const PreviewState& State() const;
   bool Active() const { return active; }
@@ -53,6 +58,8 @@ class PreviewPane : public wxPanel {
 
  private:
   void Present(const PreviewState& state);
+  void OnFirstPaint(wxPaintEvent& event);
+  void RunOnScreen();
   void ShowFailure(const wxString& title, const std::string& message);
 
   std::unique_ptr<StylePreview> preview;
@@ -63,6 +70,9 @@ class PreviewPane : public wxPanel {
   bool selectedSet = false;
   bool active = false;
   std::function<void()> firstDone;
+  std::function<void()> onScreen;
+  wxTimer onScreenLimit;
+  bool drawn = false;
 };
 
 // Names a style for the status line; "" is the format's default.

@@ -102,11 +102,10 @@ void QuorelFrame::BuildContents() {
   // The smallest size shows both tab titles and a usable preview; the first
   // one leaves the preview room for a portrait page, as the screen allows.
   SetSizerAndFit(topSizer);
-  wxSize initial(GetSize().GetWidth(), std::max(GetSize().GetHeight(), FromDIP(720)));
   const int screen = wxDisplay::GetFromWindow(this);
   const wxRect room = wxDisplay(screen == wxNOT_FOUND ? 0U : static_cast<unsigned>(screen)).GetClientArea();
-  initial.SetHeight(std::max(GetSize().GetHeight(), std::min(initial.GetHeight(), room.GetHeight() - 2 * GetPosition().y)));
-  SetSize(initial);
+  const int height = std::min(FromDIP(720), room.GetHeight() - 2 * GetPosition().y);
+  SetSize(wxSize(GetSize().GetWidth(), std::max(GetSize().GetHeight(), height)));
 }
 
 wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& format) {

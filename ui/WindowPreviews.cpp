@@ -56,8 +56,11 @@ void WindowPreviews::PageShown(std::size_t index) {
         other->Activate();
       }
     });
+    // The window first: its first preview starts once it is on screen.
+    pane->WhenOnScreen([pane] { pane->Activate(); });
+  } else {
+    pane->Activate();
   }
-  pane->Activate();
   pane->Reveal();
 }
 

@@ -35,8 +35,9 @@ class WindowPreviews {
 
   // Makes the preview area for the next page, a child of `page`.
   PreviewPane* AddPane(wxWindow* page, PreviewView view, StylePreview::CommandFor command);
-  // The page at `index` is on screen: its preview starts, and once that
-  // first one is done the other pages convert ahead of being shown.
+  // The page at `index` is shown: its preview starts (the first one once
+  // the window is drawn), and once that first one is done the other pages
+  // convert ahead of being shown.
   void PageShown(std::size_t index);
   // Ends every conversion and removes the folder: the window is closing.
   void End();

@@ -144,7 +144,8 @@ TEST_F(StylePreviewTest, FailuresSayWhatHappened) {
       {"exit status and the converter's own words", 1, "", "Traceback...\nValueError: no style\n",
        "conv failed with exit status 1.\n\nTraceback...\nValueError: no style"},
       {"killed", 137, "", "", "conv was ended by signal 9."},
-      {"success without output", 0, "", "warning: nothing\n", "conv reported success but wrote no output.\n\nwarning: nothing"},
+      {"success without output", 0, "", "warning: nothing\n",
+       "conv reported success but wrote no output.\n\nwarning: nothing"},
       {"output but failure status", 1, "%PDF-half", "", "conv failed with exit status 1."},
   };
   for (const FailureCase& c : cases) {
