@@ -22,6 +22,7 @@
 #include "config/FileConfigStore.h"
 #include "platform/StringBytes.h"
 #include "ui/QuorelFrame.h"
+#include "installation.h"
 #include "recorded_boxes.h"
 #include "settings_said.h"
 #include "test_files.h"
@@ -34,40 +35,6 @@ namespace {
 constexpr int kSaveId = QuorelFrame::kSaveId;
 constexpr int kCancelId = QuorelFrame::kCancelId;
 
-// An installation folder with a few style sheets and its own config.xml.
-class Installation {
- public:
-  explicit Installation(const std::vector<std::string>& styles) {
-    for (const std::string& style : styles) {
-      const fs::path file = fs::path(folder) / "styles" / style;
-      fs::create_directories(file.parent_path());
-      std::ofstream(file) << "\n";
-    }
-  }
-
-  std::string ConfigPath() const { return folder + "/config.xml"; }
-
-  // Records styles for a document in config.xml, as an earlier run would.
-  void Record(const std::string& document, const std::string& pdfStyle, const std::string& htmlStyle) const {
-    FileConfigStore store(ConfigPath());
-    Set(store, document, "pdf.style", pdfStyle);
-    Set(store, document, "html.style", htmlStyle);
-    ASSERT_TRUE(store.Save().empty());
-  }
-
- private:
-  ScratchFolder scratch{"quorel-window"};
-
- public:
-  const std::string folder = scratch.Path();
-};
-
-std::string FileContents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
 
 struct FrameDestroyer {
   void operator()(wxFrame* frame) const { frame->Destroy(); }
@@ -76,7 +43,7 @@ using FramePtr = std::unique_ptr<QuorelFrame, FrameDestroyer>;
 
 FramePtr OpenWindow(FileConfigStore* store, const std::string& document, const Installation& installation) {
   FramePtr frame(new QuorelFrame(store, document, "Quorel", wxPoint(50, 50), wxSize(450, 340),
-                                 installation.folder));
+                                 installation.path));
   frame->Show(true);
   wxYield();
   return frame;
@@ -311,12 +278,12 @@ TEST(OptionsWindow, CancelWritesNothing) {
   EXPECT_FALSE(fs::exists(installation.ConfigPath()));
 
   installation.Record("doc.rst", "Fancy.json", "dark.css");
-  const std::string before = FileContents(installation.ConfigPath());
+  const std::string before = ReadWhole(installation.ConfigPath());
   FileConfigStore loaded(installation.ConfigPath());
   const FramePtr frame = OpenWindow(&loaded, "doc.rst", installation);
   Choose(frame.get(), kPdfPage, "plain.json");
   EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
-  EXPECT_EQ(FileContents(installation.ConfigPath()), before);
+  EXPECT_EQ(ReadWhole(installation.ConfigPath()), before);
 }
 
 // The settings of an empty document path cannot be recorded: said once per

@@ -72,17 +72,17 @@ def probe(path: str) -> dict:
                 if key in seen:
                     continue
                 seen.add(key)
-                spec = resolve1(ref)
-                base = name_of(spec.get("BaseFont")).split("+", 1)[-1]
+                font_dict = resolve1(ref)
+                base = name_of(font_dict.get("BaseFont")).split("+", 1)[-1]
                 entry = fonts.setdefault(base, {"embedded": True, "drawn": set(), "missing": set()})
-                descriptor = resolve1(spec.get("FontDescriptor")) or {}
+                descriptor = resolve1(font_dict.get("FontDescriptor")) or {}
                 program = descriptor.get("FontFile2")
-                if program is None or "ToUnicode" not in spec:
+                if program is None or "ToUnicode" not in font_dict:
                     entry["embedded"] = entry["embedded"] and program is not None
                     continue
                 font = TTFont(io.BytesIO(resolve1(program).get_data()))
                 glyphs = glyph_of_code(font)
-                for code, text in unicode_map(spec["ToUnicode"]).items():
+                for code, text in unicode_map(font_dict["ToUnicode"]).items():
                     for char in text:
                         # ReportLab's first subset reserves the control codes.
                         if unicodedata.category(char) == "Cc":
