@@ -148,6 +148,13 @@ class QuorelTestCase(unittest.TestCase):
         self.quorel = fresh_installation(self.install_dir)
         self.config_path = os.path.join(self.install_dir, "config.xml")
 
+    def add_document(self, name: str = "doc.rst") -> str:
+        """A small ReST document in the scratch folder; returns its path."""
+        path = os.path.join(self.scratch, name)
+        with open(path, "w") as document:
+            document.write("Title\n=====\n")
+        return path
+
     def add_stand_ins(self, *names) -> str:
         """Recording stand-ins for the converters `names` in scratch/bin
         (self.bin); returns a PATH that finds them first."""

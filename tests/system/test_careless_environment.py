@@ -24,9 +24,7 @@ def visible_quorel_windows() -> set:
 class CarelessEnvironmentTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.document = os.path.join(self.scratch, "doc.rst")
-        with open(self.document, "w") as document:
-            document.write("Title\n=====\n")
+        self.document = self.add_document()
         self.path = self.add_stand_ins("rst2pdf", "rst2html")
 
     def start(self, *args, env=None, **kwargs) -> subprocess.Popen:

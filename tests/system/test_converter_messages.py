@@ -15,9 +15,7 @@ TRACEBACK = "".join(f"Traceback line {number}\n" for number in range(1, 25)) + "
 class ConverterMessagesTest(QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.document = os.path.join(self.scratch, "doc.rst")
-        with open(self.document, "w") as document:
-            document.write("Title\n=====\n")
+        self.document = self.add_document()
         self.path = self.add_stand_ins("rst2pdf", "rst2html")
         self.failed = (f"quorel: Conversion failed: rst2pdf exited with status 1 while converting {self.document} "
                        f"to {self.document}.pdf.\n").encode()
