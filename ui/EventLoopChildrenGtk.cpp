@@ -12,6 +12,8 @@
 
 #include <glib.h>
 
+#include "platform/posix/ArgumentVector.h"
+
 extern char** environ;
 
 namespace {
@@ -49,16 +51,7 @@ class GLibChildren final : public PreviewChildren {
   bool Start(const std::vector<std::string>& arguments, const std::string& logPath,
              std::function<void(int exitStatus)> whenEnded, std::string& error) override {
     Stop();
-    std::vector<std::vector<char>> storage;
-    storage.reserve(arguments.size());
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments) {
-      storage.emplace_back(argument.begin(), argument.end());
-      storage.back().push_back('\0');
-      argv.push_back(storage.back().data());
-    }
-    argv.push_back(nullptr);
+    ArgumentVector argv(arguments);
 
     SpawnSetup spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
@@ -80,7 +73,8 @@ class GLibChildren final : public PreviewChildren {
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t started = 0;
-    const int failure = posix_spawnp(&started, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ);
+    const int failure =
+        posix_spawnp(&started, arguments[0].c_str(), &spawn.actions, &spawn.attributes, argv.Get(), environ);
     if (failure != 0) {
       error = std::strerror(failure);
       return false;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/posix/ArgumentVector.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -218,16 +219,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
     return end;
   }
 
-  std::vector<std::vector<char>> storage;
-  storage.reserve(arguments.size());
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) {
-    storage.emplace_back(argument.begin(), argument.end());
-    storage.back().push_back('\0');
-    argv.push_back(storage.back().data());
-  }
-  argv.push_back(nullptr);
+  ArgumentVector argv(arguments);
 
   // What this process has written so far comes before the program's output.
   static_cast<void>(std::fflush(nullptr));
@@ -246,7 +238,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
       setup.defaultPipeSignal = pipeSignal->WasDefault();
     }
     pid_t pid = 0;
-    const int spawnError = sys.Spawn(path.c_str(), argv.data(), setup, pid);
+    const int spawnError = sys.Spawn(path.c_str(), argv.Get(), setup, pid);
     if (errorListener != nullptr) {
       sys.Close(pipe[1]);
     }
