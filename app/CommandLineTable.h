@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OutputFormats.h"
+#include "conversion/OutputFormats.h"
 
 class wxCmdLineParser;
 

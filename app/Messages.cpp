@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/Paths.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -26,10 +27,6 @@ std::string Counted(const char* text, int count, const std::string& shownPath) {
 
 std::string Megabytes(unsigned long long bytes) { return std::to_string((bytes + (1U << 20) - 1) >> 20) + " MB"; }
 
-std::string NameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -110,21 +107,22 @@ bool IsFailure(const SettingsProblem& problem) {
          problem.kind == Kind::KeepFailed || problem.kind == Kind::WriteFailed;
 }
 
-UserMessage StartFailedMessage(const CommandLine& command, int error) {
-  return {"Failed to execute command", "CreateProcess failed.\nCmdline: " + command.Text() + "\n" + Reason(error)};
+UserMessage StartFailedMessage(const std::string& commandText, int error) {
+  return {"Failed to execute command", "CreateProcess failed.\nCmdline: " + commandText + "\n" + Reason(error)};
+}
+
+std::string HowItEnded(const ProgramEnd& end) {
+  if (end.signalled) {
+    const char* const name = strsignal(end.code);
+    return "was ended by signal " + std::to_string(end.code) + (name != nullptr ? std::string(" (") + name + ")" : "");
+  }
+  return "exited with status " + std::to_string(end.code);
 }
 
 UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end,
                                     const std::string& converterTail) {
-  std::string how;
-  if (end.signalled) {
-    const char* const name = strsignal(end.code);
-    how = "was ended by signal " + std::to_string(end.code) + (name != nullptr ? std::string(" (") + name + ")" : "");
-  } else {
-    how = "exited with status " + std::to_string(end.code);
-  }
   return {"Conversion failed",
-          std::string(format.converter) + " " + how + " while converting " + Printable(rstFile) + " to " +
+          std::string(format.converter) + " " + HowItEnded(end) + " while converting " + Printable(rstFile) + " to " +
               Printable(rstFile + format.outputSuffix) + ".",
           converterTail.empty() ? std::string()
                                 : "Last messages from " + std::string(format.converter) + ":\n" + converterTail};
@@ -144,8 +142,8 @@ DesktopNotification ConversionNotification(const OutputFormat& format, const std
   DesktopNotification notification;
   std::vector<std::string> lines;
   if (succeeded) {
-    notification.summary = Printable(NameOf(output)) + " is ready";
-    const std::string::size_type slash = output.rfind('/');
+    notification.summary = Printable(FileNameOf(output)) + " is ready";
+    const std::string::size_type slash = output.rfind(kPathSeparator);
     if (slash != std::string::npos) {
       lines.push_back("In " + Printable(slash == 0 ? std::string("/") : output.substr(0, slash)));
     }
@@ -153,7 +151,7 @@ DesktopNotification ConversionNotification(const OutputFormat& format, const std
     notification.openLabel = "Open";
     notification.showLabel = "Show in Folder";
   } else {
-    notification.summary = Printable(NameOf(rstFile)) + " was not converted to " + format.displayName;
+    notification.summary = Printable(FileNameOf(rstFile)) + " was not converted to " + format.displayName;
     notification.failure = true;
   }
   for (const UserMessage& message : told) {
@@ -186,4 +184,46 @@ UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::stri
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason) {
   return {"Failed to open the options window",
           "The options window could not be loaded from " + Printable(modulePath) + ": " + reason};
+}
+
+UserMessage MessageFor(const ConversionProblem& problem) {
+  using Kind = ConversionProblem::Kind;
+  const OutputFormat& format = *problem.format;
+  switch (problem.kind) {
+    case Kind::StyleNotAFileName:
+      return StyleNotAFileNameMessage(format, problem.rstFile, problem.style);
+    case Kind::StyleMissing:
+      return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
+    case Kind::StartFailed:
+      return StartFailedMessage(problem.command, problem.end.startError);
+    case Kind::ConverterFailed:
+    case Kind::NoOutput:
+    case Kind::NoPrivateFolder:
+      break;
+  }
+  return ConversionFailedMessage(format, problem.rstFile, problem.end, problem.converterTail);
+}
+
+std::string PreviewFailureText(const ConversionProblem& problem) {
+  using Kind = ConversionProblem::Kind;
+  const std::string program = problem.format != nullptr ? problem.format->converter : "The converter";
+  std::string text;
+  switch (problem.kind) {
+    case Kind::NoPrivateFolder:
+      return "No private folder for previews could be made in " + Printable(problem.folder) + ": " +
+             Reason(problem.error) + ".";
+    case Kind::StartFailed:
+      return program + " could not be started: " + Reason(problem.end.startError) + ".\n\n" + problem.command;
+    case Kind::NoOutput:
+      text = program + " reported success but wrote no output.";
+      break;
+    case Kind::ConverterFailed:
+      text = problem.end.signalled ? program + " was ended by signal " + std::to_string(problem.end.code) + "."
+                                   : program + " failed with exit status " + std::to_string(problem.end.code) + ".";
+      break;
+    case Kind::StyleNotAFileName:
+    case Kind::StyleMissing:
+      return MessageFor(problem).text;
+  }
+  return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;
 }

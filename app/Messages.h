@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/OutputFormats.h"
 #include "config/SettingsProblem.h"
+#include "conversion/ConversionProblem.h"
+#include "conversion/OutputFormats.h"
 #include "platform/DesktopNotification.h"
 #include "platform/Process.h"
-#include "process/CommandLine.h"
 
 // What the user is told: a box's caption and text (also written to stderr).
 struct UserMessage {
@@ -19,7 +19,13 @@ struct UserMessage {
 
 // The words for what the core reported. The one place that phrases them.
 UserMessage MessageFor(const SettingsProblem& problem);
-UserMessage StartFailedMessage(const CommandLine& command, int error);
+UserMessage MessageFor(const ConversionProblem& problem);
+// What a page of the options window shows in place of a preview that failed.
+std::string PreviewFailureText(const ConversionProblem& problem);
+// How a program ended, for a person: "exited with status 1", "was ended by
+// signal 9 (Killed)".
+std::string HowItEnded(const ProgramEnd& end);
+UserMessage StartFailedMessage(const std::string& commandText, int error);
 // `converterTail`: the converter's last lines on stderr, "" when not read.
 UserMessage ConversionFailedMessage(const OutputFormat& format, const std::string& rstFile, const ProgramEnd& end,
                                     const std::string& converterTail = std::string());

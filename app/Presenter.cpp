@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/DesktopBox.h"
-#include "platform/DesktopNotification.h"
+#include "platform/DesktopFeedback.h"
 
-void WriteToStderr(const UserMessage& message) {
+Presenter::Presenter(DesktopFeedback& feedback) : feedback(feedback) {}
+
+void Presenter::WriteToStderr(const UserMessage& message) {
   const std::string prefix = "quorel: " + message.caption + ": ";
   std::string lines;
   std::string::size_type start = 0;
@@ -24,21 +25,13 @@ void WriteToStderr(const UserMessage& message) {
   static_cast<void>(std::fflush(stderr));
 }
 
-void EndConverterLine() {
-  static_cast<void>(std::fputc('\n', stderr));
-}
-
-void Present(const UserMessage& message) {
+void Presenter::Present(const UserMessage& message) {
   WriteToStderr(message);
-  ShowDesktopBox(message.boxDetail.empty() ? message.text : message.text + "\n\n" + message.boxDetail,
-                 message.caption);
+  feedback.ShowBox(message.boxDetail.empty() ? message.text : message.text + "\n\n" + message.boxDetail,
+                   message.caption);
 }
 
-void NotifyDesktop(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome) {
-  SendDesktopNotification(ConversionNotification(format, rstFile, outcome.succeeded, outcome.told));
-}
-
-bool PresentSettingsProblems(const SettingsProblems& problems) {
+bool Presenter::PresentSettingsProblems(const SettingsProblems& problems) {
   bool allDone = true;
   for (const SettingsProblem& problem : problems) {
     Present(MessageFor(problem));
@@ -46,3 +39,27 @@ bool PresentSettingsProblems(const SettingsProblems& problems) {
   }
   return allDone;
 }
+
+void Presenter::Problem(const ConversionProblem& problem) {
+  // Quorel's own lines start on a line of their own.
+  if (problem.converterLineOpen) {
+    static_cast<void>(std::fputc('\n', stderr));
+  }
+  const UserMessage message = MessageFor(problem);
+  told.push_back(message);
+  if (problem.kind == ConversionProblem::Kind::StyleMissing) {
+    WriteToStderr(message);  // a notice: the conversion goes on
+  } else {
+    Present(message);
+  }
+}
+
+void Presenter::ConversionEnded(const OutputFormat& format, const std::string& rstFile,
+                                const ConversionOutcome& outcome, bool notify) {
+  if (notify && outcome.attempted) {
+    feedback.Notify(ConversionNotification(format, rstFile, outcome.succeeded, told));
+  }
+  told.clear();
+}
+
+void Presenter::FinishNotifications() { feedback.FinishNotifications(); }

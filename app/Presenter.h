@@ -1,26 +1,39 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "app/Conversion.h"
 #include "app/Messages.h"
 #include "config/SettingsProblem.h"
+#include "conversion/Conversion.h"
 
-// Tells the user: every line of the text on stderr as "quorel: <caption>:
-// <text>", then a desktop box where there is a display, with the text and
-// the message's box detail.
-void Present(const UserMessage& message);
+class DesktopFeedback;
 
-// The stderr lines alone, for when no box can be shown or none is called for.
-void WriteToStderr(const UserMessage& message);
+// Tells the user, in the words of Messages: every line of a message on
+// stderr as "quorel: <caption>: <text>", then, where a message calls for
+// one, a box through the desktop feedback it was given.
+class Presenter : public ConversionListener {
+ public:
+  explicit Presenter(DesktopFeedback& feedback);
 
-// Ends a line that a converter left open on stderr, so that Quorel's own
-// lines start on a line of their own.
-void EndConverterLine();
+  void Present(const UserMessage& message);
+  // Presents each problem; true when none of them is a failure.
+  bool PresentSettingsProblems(const SettingsProblems& problems);
+  // A conversion's problem: a notice on stderr only, a failure in a box too.
+  void Problem(const ConversionProblem& problem) override;
 
-// Tells the desktop how converting `rstFile` to `format` went (see
-// ConversionNotification).
-void NotifyDesktop(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome);
+  // One conversion has ended: with `notify`, the desktop is told how it went
+  // and what the user was told on the way.
+  void ConversionEnded(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome,
+                       bool notify);
+  void FinishNotifications();
+  // What the user was told during the current conversion.
+  const std::vector<UserMessage>& Told() const { return told; }
 
-// Presents each problem; true when none of them is a failure.
-bool PresentSettingsProblems(const SettingsProblems& problems);
+  // The stderr lines alone, for when no box can be shown or none is called for.
+  static void WriteToStderr(const UserMessage& message);
+
+ private:
+  DesktopFeedback& feedback;
+  std::vector<UserMessage> told;  // during the current conversion
+};

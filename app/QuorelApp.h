@@ -1,20 +1,16 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include <wx/app.h>
 
-#include "app/OutputFormats.h"
-#include "config/FileConfigStore.h"
+#include "app/Presenter.h"
+#include "app/QuorelRun.h"
+#include "platform/DesktopFeedback.h"
 
-class wxCmdLineParser;
-
-// Converts the document given on the command line, or opens the options
-// window for it. Built twice: into the executable without the toolkit's GUI
-// (conversions), and into the window module with it (window mode, which the
-// executable hands over before the application starts).
+// The executable's application, without the toolkit's GUI: converts the
+// document given on the command line. The options window is the window
+// module's (main() hands window mode to it before this starts).
 class QuorelApp : public wxApp {
  public:
   bool OnInit() override;
@@ -23,18 +19,9 @@ class QuorelApp : public wxApp {
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
  private:
-  // Shows the options window and runs the main loop until it ends; returns
-  // the exit status. Only the window module's build has a window to open.
-  int RunOptionsWindow();
-
-  std::string rstFile;
-  bool shouldDoConfig = false;
-  std::vector<const OutputFormat*> conversions;  // requested, in conversion order
-  std::unique_ptr<FileConfigStore> config;
-
-  std::string exeDir;
-  bool conversionFailed = false;
-  bool notifyDesktop = false;
+  std::unique_ptr<DesktopFeedback> feedback;
+  std::unique_ptr<Presenter> presenter;
+  std::unique_ptr<QuorelRun> run;
 };
 
 wxDECLARE_APP(QuorelApp);

@@ -1,82 +1,79 @@
 #include "app/WindowModule.h"
 
 #include <cstdlib>
-#include <memory>
 
 #include "app/Messages.h"
 #include "app/Presenter.h"
-#include "platform/DesktopBox.h"
+#include "app/WindowModuleTable.h"
+#include "conversion/InstallationLayout.h"
+#include "platform/DesktopFeedback.h"
 #include "platform/ExecutablePath.h"
-#include "platform/SharedModule.h"
 
 namespace {
+
+struct LoadedWindowModule {
+  std::unique_ptr<SharedModule> module;
+  const WindowModuleTable* table = nullptr;
+  std::string error;
+};
 
 bool& ModuleWasLoaded() {
   static bool loaded = false;
   return loaded;
 }
 
-const SharedModule* LoadedModule(std::string& error) {
-  static std::string loadError;
-  static const std::unique_ptr<SharedModule> module =
-      SharedModule::Load(WindowModulePath(ExecutableFolder()), loadError);
+// Loaded once, on first use, and kept for the process's life.
+const LoadedWindowModule& TheModule() {
+  static const LoadedWindowModule loaded = [] {
+    LoadedWindowModule result;
+    result.module = SharedModule::Load(WindowModulePath(ExecutableFolder()), result.error);
+    if (result.module) {
+      result.table = result.module->ExportedTable<WindowModuleTable>(kWindowModuleTableSymbol, kWindowModuleVersion,
+                                                                     result.error);
+    }
+    return result;
+  }();
   ModuleWasLoaded() = true;
-  error = loadError;
-  return module.get();
+  return loaded;
 }
 
-template <typename Entry>
-Entry EntryPoint(const char* name) {
-  std::string error;
-  const SharedModule* const module = LoadedModule(error);
-  return module != nullptr ? reinterpret_cast<Entry>(module->Symbol(name))  // NOLINT: dlsym's address
-                           : nullptr;
+bool HasDisplay() {
+  const char* const x11 = std::getenv("DISPLAY");
+  const char* const wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
+
+class WindowModuleFeedback final : public DesktopFeedback {
+ public:
+  // Without a display nothing would show, so the module is not even loaded.
+  void ShowBox(const std::string& text, const std::string& caption) override {
+    if (HasDisplay() && TheModule().table != nullptr) {
+      TheModule().table->showBox(text.c_str(), caption.c_str());
+    }
+  }
+  // Notifications need no display, only the session bus, which the module's GIO speaks.
+  void Notify(const DesktopNotification& notification) override {
+    if (TheModule().table != nullptr) {
+      TheModule().table->notify(&notification);
+    }
+  }
+  // Nothing was sent unless the module was loaded, and it is not loaded for this.
+  void FinishNotifications() override {
+    if (ModuleWasLoaded() && TheModule().table != nullptr) {
+      TheModule().table->finishNotifications();
+    }
+  }
+};
 
 }  // namespace
 
-std::string WindowModulePath(const std::string& exeDir) { return exeDir + "/quorel-window.so"; }
-
 int RunOptionsWindowModule(int argc, wchar_t** argv) {
-  std::string error;
-  const SharedModule* const module = LoadedModule(error);
-  const auto run = module != nullptr ? reinterpret_cast<RunOptionsWindowEntry>(  // NOLINT: dlsym's address
-                                           module->Symbol(kRunOptionsWindowSymbol))
-                                     : nullptr;
-  if (run == nullptr) {
-    WriteToStderr(WindowModuleMissingMessage(WindowModulePath(ExecutableFolder()), error));
+  const LoadedWindowModule& loaded = TheModule();
+  if (loaded.table == nullptr) {
+    Presenter::WriteToStderr(WindowModuleMissingMessage(WindowModulePath(ExecutableFolder()), loaded.error));
     return 1;
   }
-  return run(argc, argv);
+  return loaded.table->runOptionsWindow(argc, argv);
 }
 
-// The executable's message boxes: the module shows them. Without a display
-// nothing would show, so the module is not even loaded.
-void ShowDesktopBox(const std::string& text, const std::string& caption) {
-  const char* const x11 = std::getenv("DISPLAY");
-  const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-    return;
-  }
-  if (const auto show = EntryPoint<ShowDesktopBoxEntry>(kShowDesktopBoxSymbol)) {
-    show(text.c_str(), caption.c_str());
-  }
-}
-
-// Notifications need no display, only the session bus, which the module's
-// GIO speaks.
-void SendDesktopNotification(const DesktopNotification& notification) {
-  if (const auto send = EntryPoint<SendDesktopNotificationEntry>(kSendDesktopNotificationSymbol)) {
-    send(&notification);
-  }
-}
-
-// Nothing was sent unless the module was loaded, and it is not loaded for this.
-void FinishDesktopNotifications() {
-  if (!ModuleWasLoaded()) {
-    return;
-  }
-  if (const auto finish = EntryPoint<FinishDesktopNotificationsEntry>(kFinishDesktopNotificationsSymbol)) {
-    finish();
-  }
-}
+std::unique_ptr<DesktopFeedback> NewWindowModuleFeedback() { return std::make_unique<WindowModuleFeedback>(); }

@@ -1,42 +1,41 @@
-// What the window module exports to the executable.
-#include <type_traits>
-
+// What the window module exports to the executable: one table.
 #include <wx/init.h>
 
 #include "app/Messages.h"
+#include "app/OptionsWindowApp.h"
 #include "app/Presenter.h"
-#include "app/QuorelApp.h"
-#include "app/WindowModule.h"
-#include "platform/DesktopBox.h"
-#include "platform/DesktopNotification.h"
+#include "app/WindowModuleTable.h"
+#include "platform/DesktopFeedback.h"
 #include "platform/ModuleExport.h"
 
-wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
+wxIMPLEMENT_APP_NO_MAIN(OptionsWindowApp);
+
+namespace {
+
+DesktopFeedback& Feedback() {
+  static const std::unique_ptr<DesktopFeedback> feedback = NewDesktopFeedback();
+  return *feedback;
+}
 
 // The executable has parsed the command line already, so the toolkit's
 // start-up fails here only when it cannot open the display.
-extern "C" QUOREL_EXPORT int quorel_run_options_window(int argc, wchar_t** argv) {
+int RunOptionsWindow(int argc, wchar_t** argv) {
   const int status = wxEntry(argc, argv);
   if (status == -1) {
-    WriteToStderr({"Failed to open the options window",
-                   "No display could be opened (is DISPLAY set?); the options window needs one."});
+    Presenter::WriteToStderr({"Failed to open the options window",
+                              "No display could be opened (is DISPLAY set?); the options window needs one."});
     return 1;
   }
   return status;
 }
 
-extern "C" QUOREL_EXPORT void quorel_show_desktop_box(const char* text, const char* caption) {
-  ShowDesktopBox(text, caption);
-}
+void ShowBox(const char* text, const char* caption) { Feedback().ShowBox(text, caption); }
+void Notify(const DesktopNotification* notification) { Feedback().Notify(*notification); }
+void FinishNotifications() { Feedback().FinishNotifications(); }
 
-extern "C" QUOREL_EXPORT void quorel_send_desktop_notification(const DesktopNotification* notification) {
-  SendDesktopNotification(*notification);
-}
+const WindowModuleTable kTable = {
+    {kWindowModuleVersion, sizeof(WindowModuleTable)}, RunOptionsWindow, ShowBox, Notify, FinishNotifications};
 
-extern "C" QUOREL_EXPORT void quorel_finish_desktop_notifications() { FinishDesktopNotifications(); }
+}  // namespace
 
-// The executable calls these by the names it looks up.
-static_assert(std::is_same_v<decltype(&quorel_send_desktop_notification), SendDesktopNotificationEntry>);
-static_assert(std::is_same_v<decltype(&quorel_finish_desktop_notifications), FinishDesktopNotificationsEntry>);
-static_assert(std::is_same_v<decltype(&quorel_show_desktop_box), ShowDesktopBoxEntry>);
-static_assert(std::is_same_v<decltype(&quorel_run_options_window), RunOptionsWindowEntry>);
+extern "C" QUOREL_EXPORT const ModuleTableHeader* quorel_window_module() { return &kTable.header; }

@@ -5,21 +5,12 @@
 #include <wx/init.h>
 
 #include "app/CommandLineTable.h"
-#include "app/Messages.h"
-#include "app/Presenter.h"
 #include "app/QuorelApp.h"
 #include "app/WindowModule.h"
 #include "platform/ProcessStart.h"
 #include "platform/StringBytes.h"
 
 wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
-
-// main() hands window mode to the window module before the application
-// starts, so the executable's application never gets here.
-int QuorelApp::RunOptionsWindow() {
-  WriteToStderr(WindowModuleMissingMessage(WindowModulePath(exeDir), "not started through the window module"));
-  return 1;
-}
 
 namespace {
 

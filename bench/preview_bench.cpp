@@ -23,11 +23,13 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
-#include "app/ConversionCommands.h"
+#include "conversion/ConversionCommands.h"
+#include "conversion/InstallationLayout.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "process/CommandRunner.h"
-#include "ui/EventLoopChildren.h"
+#include "platform/BackgroundPrograms.h"
+#include "ui/PreviewScheduler.h"
 #include "ui/PdfFirstPage.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/WebPageView.h"
@@ -125,16 +127,22 @@ int main(int argc, char** argv) {
 
     // The same conversion as a preview, until the page is drawn on screen.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 640));
-    auto* pane = new PdfPreviewPane(frame, wxString());
-    pane->Attach({[&](const std::string& style, const std::string& output) {
-                    return ConversionCommand(kOutputFormats[0], document, style, installation, output);
-                  },
-                  folder.Path(), "pdf", ".pdf"},
-                 NewEventLoopChildren());
+    auto* pane = new PdfPreviewPane(frame, wxString(), [](const ConversionProblem&) { return std::string(); });
+    const std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
+    PreviewScheduler scheduler;
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[0];
+    setup.command = [&](const std::string& style, const std::string& output) {
+      return ConversionCommand(kOutputFormats[0], document, style, installation, output);
+    };
+    setup.folder = folder.Path();
+    scheduler.AddPage(std::move(setup), NewBackgroundPrograms(*wakeups, ""),
+                      {[pane](const PreviewState& state) { pane->ShowState(state); }, nullptr});
     frame->Show();
     PumpUntil([frame] { return frame->IsShownOnScreen(); });
     start = Clock::now();
-    pane->Activate();
+    scheduler.PageShown(0);
+    scheduler.PageDrawn(0);
     const bool drawn = PumpUntil([pane] { return pane->DrawnSize().GetWidth() > 0; });
     const double preview = MillisecondsSince(start);
 

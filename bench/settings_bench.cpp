@@ -18,7 +18,7 @@
 #include <wx/init.h>
 
 #include "config/FileConfigStore.h"
-#include "config/InstallationLayout.h"
+#include "conversion/InstallationLayout.h"
 
 namespace {
 

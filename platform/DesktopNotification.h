@@ -15,14 +15,3 @@ struct DesktopNotification {
   std::string showLabel;
   bool failure = false;
 };
-
-// Sends the notification over the session bus, where a notification service
-// answers; otherwise does nothing. Every call to the bus has a short time
-// limit, so a missing or stuck service costs little and never hangs. Each
-// program links the implementation that suits it, as for the message box.
-void SendDesktopNotification(const DesktopNotification& notification);
-
-// Waits, for a bounded time, until the user has acted on the notifications
-// sent or they were closed, carrying out what was chosen; then withdraws those
-// still shown, whose actions nobody would carry out any more.
-void FinishDesktopNotifications();

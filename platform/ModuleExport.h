@@ -1,4 +1,5 @@
 #pragma once
 
-// Marks a function a loadable module exports; everything else stays inside it.
+// Marks the one function a loadable module exports (the getter of its
+// table); everything else stays inside it.
 #define QUOREL_EXPORT __attribute__((visibility("default")))

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QUOREL_BUILD_DIR=${QUOREL_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh" >/dev/null
+"$root/scripts/build.sh" -DQUOREL_BENCH=ON >/dev/null
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0

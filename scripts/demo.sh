@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF
 out="$root/build/sample-output"
 mkdir -p "$out"
 cp "$root/samples/sample.rst" "$out/sample.rst"

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quorel needs to build, run and test.
-# Idempotent and non-interactive: packages already present are left alone.
+# Installs the Debian packages Quorel needs to build and run it, and with
+# --test those its test suite needs too. Idempotent and non-interactive:
+# packages already present are left alone.
 set -euo pipefail
 
+# To build Quorel and run it: the toolkit, the converters and the fonts the
+# shipped styles name.
 packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev wx3.2-headers libgtk-3-dev libexpat1-dev
-  googletest libgtest-dev
-  clang libclang-rt-14-dev clang-tidy cppcheck valgrind
-  xvfb xauth xdotool x11-utils imagemagick
-  python3-docutils rst2pdf poppler-utils fonts-dejavu-core
-  desktop-file-utils man-db
-  dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
   libpoppler-glib-dev libwxgtk-webview3.2-dev
-  fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
-  python3-matplotlib python3-pygments
-  docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
+  python3-docutils rst2pdf python3-matplotlib python3-pygments
+  fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
 )
+# To test it as well: the test frameworks, the lint tools, a display to
+# test the window on, and the documents and tools the style checks use.
+if [ "${1:-}" = "--test" ]; then
+  packages+=(
+    googletest libgtest-dev
+    clang libclang-rt-14-dev clang-tidy cppcheck valgrind
+    xvfb xauth xdotool x11-utils imagemagick poppler-utils
+    desktop-file-utils man-db
+    dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
+    docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

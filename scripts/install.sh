@@ -20,7 +20,7 @@ data_dir=${XDG_DATA_HOME:-$HOME/.local/share}
 manifest=$prefix/.installed-files
 
 case "${1:-}" in
-  "") "$root/scripts/build.sh" ;;
+  "") "$root/scripts/build.sh" -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF ;;
   --no-build)
     if [ ! -x "$build/stage/quorel" ]; then
       echo "install: no built executable in $build/stage; run without --no-build" >&2

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUOREL_BUILD_DIR:-$root/build}
-mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'app/*.cpp' 'config/*.cpp' 'process/*.cpp' 'ui/*.cpp' 'platform/*.cpp')
+mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'app/*.cpp' 'config/*.cpp' 'process/*.cpp' 'conversion/*.cpp' 'ui/*.cpp' 'platform/*.cpp')
 cd "$root"
 status=0
 clang-tidy -p "$build" --quiet "${sources[@]}" 2>/dev/null || status=1

@@ -6,11 +6,20 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --test
 
 echo "== build and test"
-"$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+"$root/scripts/build.sh" -DQUOREL_TESTS=ON -DQUOREL_BENCH=ON
+# In a temporary folder of its own, which must be empty afterwards: neither
+# the tests nor the programs they run may leave anything of theirs there.
+suite_tmp=$(mktemp -d)
+(cd "$root/build" && TMPDIR="$suite_tmp" ctest --output-on-failure -j"$jobs")
+if [ -n "$(ls -A "$suite_tmp")" ]; then
+  echo "the suite left this in its TMPDIR:" >&2
+  ls -lA "$suite_tmp" >&2
+  exit 1
+fi
+rmdir "$suite_tmp"
 
 echo "== clang-tidy and cppcheck on our sources"
 "$root/scripts/lint.sh"

@@ -7,9 +7,9 @@
 #include "platform/StringBytes.h"
 #include "ui/WebPageView.h"
 
-HtmlPreviewPane::HtmlPreviewPane(wxWindow* parent, const wxString& notice, std::string documentFolder,
-                                 std::string modulePath)
-    : PreviewPane(parent, notice), documentFolder(std::move(documentFolder)), modulePath(std::move(modulePath)) {
+HtmlPreviewPane::HtmlPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText,
+                                 std::string documentFolder, std::string modulePath)
+    : PreviewPane(parent, notice, std::move(failureText)), documentFolder(std::move(documentFolder)), modulePath(std::move(modulePath)) {
   ViewHolder()->SetMinSize(FromDIP(wxSize(200, 240)));
 }
 

@@ -11,7 +11,8 @@ class HtmlPreviewPane : public PreviewPane {
  public:
   // Relative links in the page (images) resolve against `documentFolder`,
   // as they would beside the document. `modulePath` is the web view module.
-  HtmlPreviewPane(wxWindow* parent, const wxString& notice, std::string documentFolder, std::string modulePath);
+  HtmlPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText, std::string documentFolder,
+                  std::string modulePath);
 
   void Reveal() override;
 

@@ -78,7 +78,8 @@ class PdfCanvas : public wxWindow {
   wxBitmap drawn;
 };
 
-PdfPreviewPane::PdfPreviewPane(wxWindow* parent, const wxString& notice) : PreviewPane(parent, notice) {
+PdfPreviewPane::PdfPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText)
+    : PreviewPane(parent, notice, std::move(failureText)) {
   canvas = new PdfCanvas(ViewHolder());
   SetView(canvas);
 }

@@ -8,7 +8,7 @@ class PdfCanvas;
 // scaled to fit the area and drawn again when the area changes size.
 class PdfPreviewPane : public PreviewPane {
  public:
-  PdfPreviewPane(wxWindow* parent, const wxString& notice);
+  PdfPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText);
 
   // Whether a page is on show, and its size in pixels as last drawn.
   bool HasPage() const;

@@ -14,7 +14,8 @@ wxString StyleForPeople(const std::string& style) {
                        : wxString::FromUTF8("\xe2\x80\x9c") + ToDisplayText(style) + wxString::FromUTF8("\xe2\x80\x9d");
 }
 
-PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(parent, wxID_ANY) {
+PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText)
+    : wxPanel(parent, wxID_ANY), failureText(std::move(failureText)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   if (!notice.empty()) {
     auto* noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
@@ -39,80 +40,34 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice) : wxPanel(par
   Bind(wxEVT_PAINT, &PreviewPane::OnFirstPaint, this);
 }
 
-// Children first: their `ended` callbacks point into this pane.
-PreviewPane::~PreviewPane() { Shutdown(); }
-
-void PreviewPane::Attach(StylePreview::Setup setup, std::unique_ptr<PreviewChildren> children) {
-  preview = std::make_unique<StylePreview>(std::move(setup), std::move(children),
-                                           [this](const PreviewState& state) { Present(state); });
-}
-
-void PreviewPane::Select(const std::string& style) {
-  selected = style;
-  selectedSet = true;
-  if (active && preview) {
-    preview->Select(style);
-  }
-}
-
-void PreviewPane::Activate() {
-  if (active) {
-    return;
-  }
-  active = true;
-  if (preview) {
-    preview->Select(selectedSet ? selected : std::string());
-  }
-}
-
-void PreviewPane::Shutdown() {
-  if (preview) {
-    preview->Shutdown();
-  }
-}
-
-const PreviewState& PreviewPane::State() const {
-  static const PreviewState kNothing;
-  return preview ? preview->State() : kNothing;
-}
-
 wxString PreviewPane::StatusText() const { return status->GetLabel(); }
 
-void PreviewPane::WhenOnScreen(std::function<void()> callback) {
-  onScreen = std::move(callback);
-  if (drawn) {
-    CallAfter([this] { RunOnScreen(); });
-    return;
+void PreviewPane::WhenDrawn(std::function<void()> callback) {
+  drawn = std::move(callback);
+  if (painted) {
+    CallAfter([this] { RunDrawn(); });
   }
-  onScreenLimit.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunOnScreen(); });
-  onScreenLimit.StartOnce(2000);
 }
 
 void PreviewPane::OnFirstPaint(wxPaintEvent& /*event*/) {
   const wxPaintDC dc(this);
   Unbind(wxEVT_PAINT, &PreviewPane::OnFirstPaint, this);
-  drawn = true;
-  CallAfter([this] { RunOnScreen(); });  // once the drawing is done
+  painted = true;
+  CallAfter([this] { RunDrawn(); });  // once the drawing is done
 }
 
-void PreviewPane::RunOnScreen() {
-  onScreenLimit.Stop();
-  if (onScreen) {
-    const std::function<void()> callback = std::move(onScreen);
-    onScreen = nullptr;
+void PreviewPane::RunDrawn() {
+  if (drawn) {
+    const std::function<void()> callback = std::move(drawn);
+    drawn = nullptr;
     callback();
-  }
-}
-
-void PreviewPane::ShowAgain() {
-  if (preview) {
-    Present(preview->State());
   }
 }
 
 void PreviewPane::SetView(wxWindow* view) { holder->GetSizer()->Add(view, 1, wxEXPAND); }
 
-void PreviewPane::Present(const PreviewState& state) {
+void PreviewPane::ShowState(const PreviewState& shown) {
+  state = shown;
   switch (state.phase) {
     case PreviewState::Phase::kIdle:
       return;
@@ -134,13 +89,8 @@ void PreviewPane::Present(const PreviewState& state) {
       break;
     }
     case PreviewState::Phase::kFailed:
-      ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":", state.message);
+      ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":", failureText(state.problem));
       break;
-  }
-  if (firstDone) {
-    const std::function<void()> callback = std::move(firstDone);
-    firstDone = nullptr;
-    callback();
   }
 }
 

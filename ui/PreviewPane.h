@@ -1,11 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 #include "ui/StylePreview.h"
 
@@ -14,38 +12,27 @@ class wxTextCtrl;
 
 // The preview area of one page of the options window: a line saying what is
 // shown, the converted document (drawn by a subclass) or the converter's
-// message when it failed. Conversions begin only once the pane is activated,
-// so that the window shows before any child starts.
+// message when it failed. It only draws what it is handed; when to convert
+// is the PreviewScheduler's.
 class PreviewPane : public wxPanel {
  public:
+  // Words a failure for the area.
+  using FailureText = std::function<std::string(const ConversionProblem& problem)>;
+
   // `notice`, when not empty, is shown above the preview (e.g. that a sample
   // document stands in for the user's).
-  PreviewPane(wxWindow* parent, const wxString& notice);
-  ~PreviewPane() override;
+  PreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText);
 
-  // Starts the state machine; the pane converts nothing before this.
-  void Attach(StylePreview::Setup setup, std::unique_ptr<PreviewChildren> children);
-  // The page's selection changed; "" when nothing is chosen.
-  void Select(const std::string& style);
-  // Begins previewing the latest selection (the page is shown, or the
-  // window has time to spare).
-  void Activate();
+  // Shows the state of the page's preview.
+  void ShowState(const PreviewState& state);
   // The page is on screen: views that cost much to create are made now.
   virtual void Reveal() {}
-  // Ends a running conversion for good.
-  void Shutdown();
-  // Called once, when the first preview has finished (well or not).
-  void WhenFirstDone(std::function<void()> callback) { firstDone = std::move(callback); }
-  // Called once, when the pane has first been drawn on screen (or after two
-  // seconds, should that never be reported): nothing of a preview then
-  // competes with showing the window.
-  void WhenOnScreen(std::function<void()> callback);
+  // Called once, when the pane has first been drawn on screen.
+  void WhenDrawn(std::function<void()> callback);
 
-  const PreviewState& State() const;
-  bool Active() const { return active; }
-  int Conversions() const { return preview ? preview->Conversions() : 0; }
   // What the status line says, for tests and people alike.
   wxString StatusText() const;
+  const PreviewState& State() const { return state; }
 
  protected:
   // The subclass's view of a converted file, placed by SetView.
@@ -54,25 +41,20 @@ class PreviewPane : public wxPanel {
   // Shows the converted file; false with `error` set when it cannot.
   virtual bool ShowOutput(const std::string& path, std::string& error) = 0;
   // Shows the current state once more (the view changed).
-  void ShowAgain();
+  void ShowAgain() { ShowState(state); }
 
  private:
-  void Present(const PreviewState& state);
   void OnFirstPaint(wxPaintEvent& event);
-  void RunOnScreen();
+  void RunDrawn();
   void ShowFailure(const wxString& title, const std::string& message);
 
-  std::unique_ptr<StylePreview> preview;
-  wxStaticText* status = nullptr;    // owned by the window hierarchy
-  wxPanel* holder = nullptr;         // holds the subclass's view
-  wxTextCtrl* failure = nullptr;     // the converter's message
-  std::string selected;
-  bool selectedSet = false;
-  bool active = false;
-  std::function<void()> firstDone;
-  std::function<void()> onScreen;
-  wxTimer onScreenLimit;
-  bool drawn = false;
+  FailureText failureText;
+  PreviewState state;
+  wxStaticText* status = nullptr;  // owned by the window hierarchy
+  wxPanel* holder = nullptr;       // holds the subclass's view
+  wxTextCtrl* failure = nullptr;   // the converter's message
+  std::function<void()> drawn;
+  bool painted = false;
 };
 
 // Names a style for the status line; "" is the format's default.

@@ -12,15 +12,16 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/ConversionCommands.h"
-#include "app/OutputFormats.h"
-#include "app/Presenter.h"
 #include "config/FileConfigStore.h"
+#include "conversion/ConversionCommands.h"
+#include "conversion/OutputFormats.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
 #include "ui/NotebookTabs.h"
+#include "ui/OptionsWindowHost.h"
 #include "ui/PreviewPane.h"
 #include "ui/StyleCatalogue.h"
+#include "ui/WindowPages.h"
 
 namespace {
 
@@ -54,28 +55,29 @@ wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, std::string exeDir)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size),
+QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host)
+    : wxFrame(nullptr, wxID_ANY, "Quorel", wxPoint(50, 50), wxDefaultSize),
       config(config),
       rstFile(std::move(rstFile)),
-      exeDir(std::move(exeDir)) {
-  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, [](int status) { ExitWithStatus(status); });
+      exeDir(std::move(exeDir)),
+      host(host) {
+  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host,
+                                              [](int status) { ExitWithStatus(status); });
   BuildContents();
   // The first preview starts once the window is up.
   CallAfter([this] { previews->PageShown(static_cast<size_t>(notebook->GetSelection())); });
 }
 
-// The previews' children end while their panes still exist.
-QuorelFrame::~QuorelFrame() { previews->End(); }
+// The previews (members) end before the panes (child windows) go.
+QuorelFrame::~QuorelFrame() = default;
 
 void QuorelFrame::BuildContents() {
   notebook = new wxNotebook(this, wxID_ANY);
 
-  for (const OutputFormat& format : kOutputFormats) {
+  for (std::size_t index = 0; index < kOutputFormats.size(); ++index) {
     auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    styleBoxes.push_back(BuildStylePage(page, format));
-    notebook->AddPage(page, format.pageTitle);
+    styleBoxes.push_back(BuildStylePage(page, index));
+    notebook->AddPage(page, kWindowPages[index].pageTitle);
   }
   notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     previews->PageShown(static_cast<size_t>(event.GetSelection()));
@@ -108,7 +110,9 @@ void QuorelFrame::BuildContents() {
   SetSize(wxSize(GetSize().GetWidth(), std::max(GetSize().GetHeight(), height)));
 }
 
-wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& format) {
+wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
+  const OutputFormat& format = kOutputFormats[index];
+  const WindowPage& windowPage = kWindowPages[index];
   auto* label = new wxStaticText(page, wxID_ANY, "Style:");
   auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY | wxCB_DROPDOWN);
@@ -120,7 +124,7 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& forma
     box->Append(names);  // all at once: one by one, GTK redoes the drop-down per item
   }
   const int match =
-      box->FindString(ToWx(StyleOrDefault(config->GetVar(rstFile, format.variable), format.windowDefault)), false);
+      box->FindString(ToWx(StyleOrDefault(config->GetVar(rstFile, format.variable), windowPage.preselected)), false);
   if (match != wxNOT_FOUND) {
     box->SetSelection(match);
   }
@@ -130,13 +134,13 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, const OutputFormat& forma
   styleRow->Add(box, wxSizerFlags(1).CenterVertical());
 
   // A preview converts exactly as a conversion would, into its own file.
-  PreviewPane* const preview =
-      previews->AddPane(page, format.preview, [this, &format](const std::string& style, const std::string& output) {
+  PreviewPane* const preview = previews->AddPane(
+      page, format, windowPage.preview, [this, &format](const std::string& style, const std::string& output) {
         return ConversionCommand(format, previews->Document(), style, exeDir, output);
       });
-  preview->Select(SelectedText(box));
-  box->Bind(wxEVT_COMBOBOX, [preview, box](wxCommandEvent& event) {
-    preview->Select(SelectedText(box));
+  previews->Select(index, SelectedText(box));
+  box->Bind(wxEVT_COMBOBOX, [this, index, box](wxCommandEvent& event) {
+    previews->Select(index, SelectedText(box));
     event.Skip();
   });
 
@@ -157,7 +161,7 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
   }
   const SettingsProblems saveProblems = config->Save();
   problems.insert(problems.end(), saveProblems.begin(), saveProblems.end());
-  ExitWithStatus(PresentSettingsProblems(problems) ? 0 : 1);
+  ExitWithStatus(host.TellSettingsProblems(problems) ? 0 : 1);
 }
 
 void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { EndWindow(0); }

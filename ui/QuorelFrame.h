@@ -6,14 +6,13 @@
 
 #include <wx/frame.h>
 
-#include "platform/ExecutablePath.h"
 #include "ui/WindowPreviews.h"
 
 class FileConfigStore;
+class OptionsWindowHost;
 class wxComboBox;
 class wxNotebook;
 class wxPanel;
-struct OutputFormat;
 
 // The options window: one page per output format, each with a drop-down
 // list of style sheets and a preview of the document in the chosen style,
@@ -23,8 +22,7 @@ class QuorelFrame : public wxFrame {
   // The buttons' ids.
   enum ButtonId { kSaveId = 1, kCancelId = 2 };
 
-  QuorelFrame(FileConfigStore* config, std::string rstFile, const wxString& title, const wxPoint& pos,
-              const wxSize& size, std::string exeDir = ExecutableFolder());
+  QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host);
   ~QuorelFrame() override;
 
   void OnSave(wxCommandEvent& event);
@@ -34,13 +32,14 @@ class QuorelFrame : public wxFrame {
 
  private:
   void BuildContents();
-  wxComboBox* BuildStylePage(wxPanel* page, const OutputFormat& format);
+  wxComboBox* BuildStylePage(wxPanel* page, std::size_t index);
   void EndWindow(int status);
 
   FileConfigStore* config;  // the application's store, not owned
   std::string rstFile;
-  std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::string exeDir;
+  OptionsWindowHost& host;
+  std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::unique_ptr<WindowPreviews> previews;
   wxNotebook* notebook = nullptr;  // owned by the window hierarchy
 

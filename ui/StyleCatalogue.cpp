@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "config/InstallationLayout.h"
+#include "conversion/InstallationLayout.h"
 
 namespace {
 

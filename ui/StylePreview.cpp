@@ -1,19 +1,14 @@
 #include "ui/StylePreview.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void RemoveFile(const std::string& path) {
   std::error_code ignored;
@@ -26,20 +21,23 @@ bool HasContent(const std::string& path) {
   return !error && size > 0;
 }
 
-std::string EndedHow(const std::string& program, int exitStatus) {
-  if (exitStatus > 128) {
-    return program + " was ended by signal " + std::to_string(exitStatus - 128) + ".";
-  }
-  return program + " failed with exit status " + std::to_string(exitStatus) + ".";
-}
-
 }  // namespace
 
-StylePreview::StylePreview(Setup setup, std::unique_ptr<PreviewChildren> children,
+StylePreview::StylePreview(Setup setup, std::unique_ptr<BackgroundPrograms> programs,
                            std::function<void(const PreviewState&)> show)
-    : setup(std::move(setup)), children(std::move(children)), show(std::move(show)) {}
+    : setup(std::move(setup)), programs(std::move(programs)), show(std::move(show)) {}
 
 StylePreview::~StylePreview() { Shutdown(); }
+
+PreviewState StylePreview::Failed(const std::string& style, ConversionProblem::Kind kind) const {
+  PreviewState failed;
+  failed.phase = PreviewState::Phase::kFailed;
+  failed.style = style;
+  failed.problem.kind = kind;
+  failed.problem.format = setup.format;
+  failed.problem.style = style;
+  return failed;
+}
 
 void StylePreview::Select(const std::string& style) {
   if (shutDown) {
@@ -50,16 +48,15 @@ void StylePreview::Select(const std::string& style) {
     return;  // already shown or on its way
   }
   StopRunning();
-  const auto cached = results.find(style);
-  if (cached != results.end()) {
-    Present(cached->second);
+  const auto kept = results.find(style);
+  if (kept != results.end()) {
+    Present(kept->second);
     return;
   }
-  PreviewState next;
-  next.style = style;
   if (setup.folder.empty()) {
-    next.phase = PreviewState::Phase::kFailed;
-    next.message = "No private folder for previews could be made.";
+    PreviewState next = Failed(style, ConversionProblem::Kind::NoPrivateFolder);
+    next.problem.folder = setup.folderParent;
+    next.problem.error = setup.folderError;
     results[style] = next;
     Present(std::move(next));
     return;
@@ -67,49 +64,46 @@ void StylePreview::Select(const std::string& style) {
 
   // Numbered files: style names may hold any bytes, and a stopped run's
   // leftovers never meet a later one.
-  const std::string stem = setup.folder + "/" + setup.prefix + "-" + std::to_string(++counter);
-  const std::string output = stem + setup.extension;
+  const std::string stem = setup.folder + "/" + setup.format->switchName + "-" + std::to_string(++counter);
+  const std::string output = stem + setup.format->outputSuffix;
   const std::string log = stem + ".log";
   const CommandLine command = setup.command(style, output);
-  const std::string program = command.Arguments().front();
-  std::string error;
-  const bool started = children->Start(
-      command.Arguments(), log,
-      [this, style, program, output, log](int exitStatus) { Finished(style, program, output, log, exitStatus); },
-      error);
-  if (!started) {
+  const ProgramEnd start = programs->Start(command.Arguments(), log, [this, style, output, log](const ProgramEnd& end) {
+    Finished(style, output, log, end);
+  });
+  if (!start.Started()) {
     RemoveFile(log);
-    next.phase = PreviewState::Phase::kFailed;
-    next.message = program + " could not be started: " + error + ".\n\n" + command.Text();
+    PreviewState next = Failed(style, ConversionProblem::Kind::StartFailed);
+    next.problem.end = start;
+    next.problem.command = command.Text();
     results[style] = next;
     Present(std::move(next));
     return;
   }
   runningOutput = output;
   runningLog = log;
+  PreviewState next;
+  next.style = style;
   next.phase = PreviewState::Phase::kConverting;
   Present(std::move(next));
 }
 
-void StylePreview::Finished(const std::string& style, const std::string& program, const std::string& output,
-                            const std::string& log, int exitStatus) {
+void StylePreview::Finished(const std::string& style, const std::string& output, const std::string& log,
+                            const ProgramEnd& end) {
   runningOutput.clear();
   runningLog.clear();
-  const std::string messages = ReadFile(log);
+  const std::string tail = LogTail(log);
   RemoveFile(log);
 
   PreviewState next;
-  next.style = style;
-  if (exitStatus == 0 && HasContent(output)) {
+  if (end.Succeeded() && HasContent(output)) {
+    next.style = style;
     next.phase = PreviewState::Phase::kReady;
     next.output = output;
   } else {
-    next.phase = PreviewState::Phase::kFailed;
-    next.message = exitStatus == 0 ? program + " reported success but wrote no output." : EndedHow(program, exitStatus);
-    const std::string tail = LogTail(messages);
-    if (!tail.empty()) {
-      next.message += "\n\n" + tail;
-    }
+    next = Failed(style, end.Succeeded() ? ConversionProblem::Kind::NoOutput : ConversionProblem::Kind::ConverterFailed);
+    next.problem.end = end;
+    next.problem.converterTail = tail;
     RemoveFile(output);
   }
   results[style] = next;
@@ -120,7 +114,7 @@ void StylePreview::StopRunning() {
   if (runningLog.empty()) {
     return;
   }
-  children->Stop();
+  programs->Stop();
   RemoveFile(runningOutput);
   RemoveFile(runningLog);
   runningOutput.clear();
@@ -139,20 +133,28 @@ void StylePreview::Present(PreviewState next) {
   }
 }
 
-std::string LogTail(const std::string& log, std::size_t limit) {
+std::string LogTail(const std::string& logPath, std::size_t limit) {
+  std::ifstream in(logPath, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff from = size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
+  in.seekg(from);
+  std::string log(static_cast<std::size_t>(std::max<std::streamoff>(size - from, 0)), '\0');
+  in.read(log.data(), static_cast<std::streamsize>(log.size()));
+  log.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   std::size_t end = log.size();
   while (end > 0 && (log[end - 1] == '\n' || log[end - 1] == '\r' || log[end - 1] == ' ')) {
     --end;
   }
   std::size_t begin = 0;
-  if (end > limit) {
-    begin = log.find('\n', end - limit);
-    begin = begin == std::string::npos || begin >= end ? end - limit : begin + 1;
+  if (from > 0) {
+    // Cut at the first line start within what was read, unless that drops it all.
+    const std::size_t newline = log.find('\n');
+    begin = newline == std::string::npos || newline + 1 >= end ? 0 : newline + 1;
   }
   std::string tail = log.substr(begin, end - begin);
-  return begin > 0 ? "\xe2\x80\xa6\n" + tail : tail;  // an ellipsis where the start was cut
+  return from > 0 ? "\xe2\x80\xa6\n" + tail : tail;  // an ellipsis where the start was cut
 }
-
 std::string FileUrl(const std::string& absolutePath) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";

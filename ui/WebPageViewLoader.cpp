@@ -1,8 +1,7 @@
 #include <map>
+#include <memory>
 
-#include <wx/dynlib.h>
-
-#include "platform/StringBytes.h"
+#include "platform/SharedModule.h"
 #include "ui/WebPageView.h"
 
 namespace {
@@ -20,23 +19,24 @@ extern "C" int __lsan_is_turned_off() {  // NOLINT(bugprone-reserved-identifier)
 }
 
 WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, std::string& error) {
-  using Maker = WebPageView* (*)(wxWindow*);
-  static std::map<std::string, Maker> loaded;  // by path: the window only ever asks for one
-  Maker& make = loaded[modulePath];
-  if (make == nullptr) {
-    wxDynamicLibrary module;
-    if (!module.Load(ToWx(modulePath), wxDL_NOW | wxDL_QUIET)) {
-      error = "the web view module " + modulePath + " cannot be loaded";
+  struct Loaded {
+    std::unique_ptr<SharedModule> module;  // WebKit does not take being unloaded well: kept
+    const WebViewModuleTable* table = nullptr;
+  };
+  static std::map<std::string, Loaded> loaded;  // by path: the window only ever asks for one
+  Loaded& entry = loaded[modulePath];
+  if (entry.table == nullptr) {
+    std::string reason;
+    entry.module = SharedModule::Load(modulePath, reason);
+    if (entry.module) {
+      entry.table =
+          entry.module->ExportedTable<WebViewModuleTable>(kWebViewModuleTableSymbol, kWebViewModuleVersion, reason);
+    }
+    if (entry.table == nullptr) {
+      error = "the web view module " + modulePath + " cannot be loaded: " + reason;
       return nullptr;
     }
-    make = reinterpret_cast<Maker>(module.GetSymbol("QuorelMakeWebPageView"));
-    if (make == nullptr) {
-      error = modulePath + " is not Quorel's web view module";
-      return nullptr;
-    }
-    // WebKit does not take being unloaded well: the module stays.
-    module.Detach();
     moduleLoaded = true;
   }
-  return make(parent);
+  return entry.table->makeView(parent);
 }

@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include "platform/ModuleExport.h"
 #include "ui/WebPageView.h"
 
 namespace {
@@ -44,6 +45,10 @@ class WebKitPageView : public WebPageView {
   int loaded = 0;
 };
 
+WebPageView* MakeView(wxWindow* parent) { return new WebKitPageView(parent); }
+
+const WebViewModuleTable kTable = {{kWebViewModuleVersion, sizeof(WebViewModuleTable)}, MakeView};
+
 }  // namespace
 
-extern "C" WebPageView* QuorelMakeWebPageView(wxWindow* parent) { return new WebKitPageView(parent); }
+extern "C" QUOREL_EXPORT const ModuleTableHeader* quorel_webview_module() { return &kTable.header; }

@@ -3,19 +3,29 @@
 #include <filesystem>
 #include <utility>
 
+#include "conversion/InstallationLayout.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
-#include "ui/EventLoopChildren.h"
 #include "ui/HtmlPreviewPane.h"
+#include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/SignalWatch.h"
-#include "ui/WebPageView.h"
 
-WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir,
+namespace {
+
+constexpr char kFolderPrefix[] = "quorel-preview";
+constexpr int kDrawnLimitMs = 2000;
+
+}  // namespace
+
+WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
                                std::function<void(int status)> quit)
-    : document(ChoosePreviewDocument(rstFile, PreviewSamplePath(exeDir))),
-      exeDir(exeDir),
-      folder(std::make_unique<PrivateFolder>("quorel-preview")) {
+    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir), host(host) {
+  // What a window killed outright left behind goes before this one adds its own.
+  PrivateFolder::RemoveAbandoned(kFolderPrefix);
+  folder = std::make_unique<PrivateFolder>(kFolderPrefix);
+  wakeups = NewEventLoopWakeups();
+  scheduler = std::make_unique<PreviewScheduler>();
   signals = std::make_unique<SignalWatch>([this, quit = std::move(quit)](int signal) {
     End();
     quit(128 + signal);
@@ -24,49 +34,49 @@ WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& ex
 
 WindowPreviews::~WindowPreviews() { End(); }
 
-const std::string& WindowPreviews::Folder() const { return folder->Path(); }
-
-PreviewPane* WindowPreviews::AddPane(wxWindow* page, PreviewView view, StylePreview::CommandFor command) {
+PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
+                                     StylePreview::CommandFor command) {
   const wxString notice = ToDisplayText(document.notice);
+  PreviewPane::FailureText failureText = [this](const ConversionProblem& problem) {
+    return host.PreviewFailureText(problem);
+  };
   PreviewPane* pane = nullptr;
-  StylePreview::Setup setup{std::move(command), folder->Path(), "pdf", ".pdf"};
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(document.path, ignored).parent_path().string();
-    pane = new HtmlPreviewPane(page, notice, base, WebViewModulePath(exeDir));
-    setup.prefix = "html";
-    setup.extension = ".html";
+    pane = new HtmlPreviewPane(page, notice, std::move(failureText), base, WebViewModulePath(exeDir));
   } else {
-    pane = new PdfPreviewPane(page, notice);
+    pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }
-  pane->Attach(std::move(setup), NewEventLoopChildren());
+  StylePreview::Setup setup;
+  setup.format = &format;
+  setup.command = std::move(command);
+  setup.folder = folder->Path();
+  setup.folderParent = folder->Parent();
+  setup.folderError = folder->Error();
+  const std::string note =
+      setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
+  const std::size_t index = scheduler->AddPage(
+      std::move(setup), NewBackgroundPrograms(*wakeups, note),
+      {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
+  pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
   panes.push_back(pane);
   return pane;
 }
 
-void WindowPreviews::PageShown(std::size_t index) {
-  if (index >= panes.size()) {
-    return;
-  }
-  PreviewPane* const pane = panes[index];
-  if (!anyShown) {
+void WindowPreviews::Select(std::size_t page, const std::string& style) { scheduler->Select(page, style); }
+
+void WindowPreviews::PageShown(std::size_t page) {
+  if (!anyShown && page < panes.size()) {
     anyShown = true;
-    pane->WhenFirstDone([this] {
-      for (PreviewPane* other : panes) {
-        other->Activate();
-      }
-    });
-    // The window first: its first preview starts once it is on screen.
-    pane->WhenOnScreen([pane] { pane->Activate(); });
-  } else {
-    pane->Activate();
+    drawnLimit.Bind(wxEVT_TIMER, [this, page](wxTimerEvent&) { scheduler->PageDrawn(page); });
+    drawnLimit.StartOnce(kDrawnLimitMs);
   }
-  pane->Reveal();
+  scheduler->PageShown(page);
 }
 
 void WindowPreviews::End() {
-  for (PreviewPane* pane : panes) {
-    pane->Shutdown();
-  }
+  drawnLimit.Stop();
+  scheduler->End();
   folder->Remove();
 }

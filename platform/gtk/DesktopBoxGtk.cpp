@@ -1,6 +1,6 @@
 #include <gtk/gtk.h>
 
-#include "platform/DesktopBox.h"
+#include "platform/gtk/DesktopParts.h"
 #include "platform/DisplayAccess.h"
 
 namespace {
@@ -50,7 +50,7 @@ void MakeTextSelectable(GtkWidget* dialog) {
 
 }  // namespace
 
-void ShowDesktopBox(const std::string& text, const std::string& caption) {
+void ShowGtkBox(const std::string& text, const std::string& caption) {
   if (!CanOpenDisplay()) {
     return;
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DesktopNotification.h"
+#include "platform/gtk/DesktopParts.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
-void SendDesktopNotification(const DesktopNotification& notification) {
+void SendBusNotification(const DesktopNotification& notification) {
   Session& session = TheSession();
   if (!ServiceAnswers(session)) {
     return;
@@ -343,7 +343,7 @@ void SendDesktopNotification(const DesktopNotification& notification) {
   session.offeredUntil = g_get_monotonic_time() + gint64{kActionsOfferedMs} * 1000;
 }
 
-void FinishDesktopNotifications() {
+void FinishBusNotifications() {
   Session& session = TheSession();
   if (session.bus) {
     const auto allSettled = [&session] {

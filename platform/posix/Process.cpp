@@ -15,51 +15,11 @@
 #include <optional>
 
 #include "platform/posix/ArgumentVector.h"
+#include "platform/posix/ProgramLookup.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
 namespace {
-
-// What a shell searches when PATH is not set at all.
-constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
-
-bool IsExecutableFile(SystemCalls& sys, const std::string& path) {
-  struct stat status {};
-  return sys.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0111) != 0;
-}
-
-// The program's full path, or "" with `error` set. Only absolute folders of
-// the search path count: an empty entry or a relative one would mean the
-// current folder, which may be a downloaded one with a program of that name.
-std::string FindProgram(SystemCalls& sys, const std::string& name, int& error) {
-  if (name.find('/') != std::string::npos) {
-    return name;
-  }
-  const char* const variable = std::getenv("PATH");
-  const std::string search = variable != nullptr ? variable : kDefaultSearchPath;
-  error = ENOENT;
-  std::string::size_type start = 0;
-  for (;;) {
-    const std::string::size_type end = search.find(':', start);
-    const std::string folder = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!folder.empty() && folder[0] == '/') {
-      std::string candidate = folder;
-      candidate += '/';
-      candidate += name;
-      if (IsExecutableFile(sys, candidate)) {
-        return candidate;
-      }
-      struct stat status {};
-      if (sys.Stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        error = EACCES;  // there, but not executable: said so if nothing better is found
-      }
-    }
-    if (end == std::string::npos) {
-      return {};
-    }
-    start = end + 1;
-  }
-}
 
 // The signals that ask this process to end. While a program runs, each is
 // passed on to it; once it has ended, this process ends by the same signal,
@@ -122,17 +82,6 @@ class SignalsPassedOn {
  private:
   struct sigaction previous[std::size(kEndingSignals)] {};
 };
-
-ProgramEnd EndFrom(pid_t waited, int status) {
-  ProgramEnd end;
-  if (waited >= 0 && WIFSIGNALED(status)) {
-    end.signalled = true;
-    end.code = WTERMSIG(status);
-  } else {
-    end.code = waited >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-  }
-  return end;
-}
 
 // While the program's standard error is a pipe, a reader of this process's
 // standard error that has gone must not end this process by SIGPIPE: the
@@ -203,18 +152,12 @@ pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& 
   return waited;
 }
 
-std::string FullPathOrError(SystemCalls& sys, const std::vector<std::string>& arguments, ProgramEnd& end) {
-  std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
-  end.startError = path.empty() ? (end.startError != 0 ? end.startError : ENOENT) : 0;
-  return path;
-}
-
 }  // namespace
 
 ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener) {
   SystemCalls& sys = CurrentSystemCalls();
   ProgramEnd end;
-  const std::string path = FullPathOrError(sys, arguments, end);
+  const std::string path = ProgramPathOrError(sys, arguments, end);
   if (path.empty()) {
     return end;
   }
@@ -260,7 +203,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
     if (waited == 0) {
       waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
     }
-    ended = EndFrom(waited, status);
+    ended = EndFromWait(waited, status);
   }
   SignalsPassedOn::EndIfAsked();
   return ended;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+const char kSharedModuleSuffix[] = ".so";
+
 std::unique_ptr<SharedModule> SharedModule::Load(const std::string& path, std::string& error) {
   void* const handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

@@ -12,6 +12,12 @@
 struct SpawnSetup {
   int errorFd = -1;                // its standard error, when not this process's
   bool defaultPipeSignal = false;  // SIGPIPE back at its default (this process ignores it)
+  // In the background: standard input from the null device, standard output
+  // and error into `outputPath` (made afresh, for this user only), a process
+  // group of its own, and every signal at its default and unblocked, whatever
+  // this process's own watches have set.
+  bool background = false;
+  std::string outputPath;
 };
 
 // Every system call the settings file and the command runner make goes
@@ -45,6 +51,8 @@ class SystemCalls {
   // value.
   virtual int Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid);
   virtual pid_t WaitPid(pid_t pid, int* status, int options);
+  // A descriptor that becomes readable when the process `pid` ends.
+  virtual int PidOpen(pid_t pid);
 };
 
 SystemCalls& CurrentSystemCalls();

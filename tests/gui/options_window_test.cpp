@@ -23,7 +23,7 @@
 #include "platform/StringBytes.h"
 #include "ui/QuorelFrame.h"
 #include "installation.h"
-#include "recorded_boxes.h"
+#include "test_host.h"
 #include "settings_said.h"
 #include "test_files.h"
 #include "gui_tests.h"
@@ -41,9 +41,14 @@ struct FrameDestroyer {
 };
 using FramePtr = std::unique_ptr<QuorelFrame, FrameDestroyer>;
 
+// The host of every window a test opens; its boxes are recorded.
+TestHost& Host() {
+  static TestHost host;
+  return host;
+}
+
 FramePtr OpenWindow(FileConfigStore* store, const std::string& document, const Installation& installation) {
-  FramePtr frame(new QuorelFrame(store, document, "Quorel", wxPoint(50, 50), wxSize(450, 340),
-                                 installation.path));
+  FramePtr frame(new QuorelFrame(store, document, installation.path, Host()));
   frame->Show(true);
   wxYield();
   return frame;
@@ -293,11 +298,13 @@ TEST(OptionsWindow, EmptyDocumentPathWarnsTwiceAndStillWrites) {
   installation.Record("other.rst", "plain.json", "dark.css");
   FileConfigStore store(installation.ConfigPath());
 
-  const BoxRecorder boxes;
+  const std::size_t earlier = Host().feedback.Boxes().size();
   const FramePtr frame = OpenWindow(&store, "", installation);
   EXPECT_EQ(ClickAndRunLoop(frame.get(), kSaveId), 1);
 
-  EXPECT_EQ(boxes.Lines(), std::vector<std::string>(2, "error: bad rst file"));
+  const std::vector<std::string> lines = Host().feedback.Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(earlier), lines.end()),
+            std::vector<std::string>(2, "error: bad rst file"));
   const FileConfigStore written(installation.ConfigPath());
   EXPECT_EQ(written.GetVar("other.rst", "pdf.style"), "plain.json");
   EXPECT_EQ(written.Variables().size(), 1u);
@@ -308,11 +315,11 @@ TEST(OptionsWindow, SaveThatCannotWriteEndsWithFailureStatus) {
   FileConfigStore store(installation.ConfigPath());
   fs::create_directory(installation.ConfigPath());  // nothing can replace a folder by a file
 
-  const BoxRecorder boxes;
+  const std::size_t earlier = Host().feedback.Boxes().size();
   const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
   EXPECT_NE(ClickAndRunLoop(frame.get(), kSaveId), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "error");
+  ASSERT_EQ(Host().feedback.Boxes().size(), earlier + 1);
+  EXPECT_EQ(Host().feedback.Boxes().back().caption, "error");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // started as real children: latest selection wins, results are kept,
 // failures show the converter's words, and closing leaves nothing behind.
 // The web view's own tests are in web_preview_test.cpp.
-#include "app/ConversionCommands.h"
+#include "conversion/ConversionCommands.h"
 #include "preview_fixtures.h"
 
 namespace {
@@ -10,26 +10,26 @@ namespace {
 using namespace preview_fixtures;
 
 TEST_F(PaneTest, NothingStartsBeforeThePaneIsActivated) {
-  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", "pdf", ".pdf");
-  pane->Select("a.json");
+  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", 0);
+  Select("a.json");
   wxTheApp->Yield(true);
-  EXPECT_EQ(pane->Conversions(), 0);
-  pane->Activate();
-  EXPECT_EQ(pane->Conversions(), 1);
+  EXPECT_EQ(Conversions(), 0);
+  Activate();
+  EXPECT_EQ(Conversions(), 1);
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
   EXPECT_EQ(pane->State().phase, Phase::kReady);
   EXPECT_EQ(pane->State().style, "a.json");
 }
 
 TEST_F(PaneTest, LatestSelectionWinsAndTheOlderChildIsEnded) {
-  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", "pdf", ".pdf");
-  pane->Select("slow.json");
-  pane->Activate();
+  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", 0);
+  Select("slow.json");
+  Activate();
   ASSERT_TRUE(PumpUntil([] { return SlowPid() != 0; }));
   const pid_t slow = SlowPid();
   EXPECT_EQ(pane->State().phase, Phase::kConverting);
 
-  pane->Select("fine.json");
+  Select("fine.json");
   EXPECT_TRUE(ProcessGone(slow)) << "ended and reaped at once";
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
   EXPECT_EQ(pane->State().phase, Phase::kReady);
@@ -39,21 +39,21 @@ TEST_F(PaneTest, LatestSelectionWinsAndTheOlderChildIsEnded) {
 }
 
 TEST_F(PaneTest, SwitchingBackShowsTheKeptResultAtOnce) {
-  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", "pdf", ".pdf");
-  pane->Activate();
-  pane->Select("a.json");
+  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", 0);
+  Activate();
+  Select("a.json");
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane) && pane->State().style == "a.json"; }));
-  pane->Select("fail.json");
+  Select("fail.json");
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane) && pane->State().style == "fail.json"; }));
-  const int conversions = pane->Conversions();
+  const int conversions = Conversions();
 
-  pane->Select("a.json");  // no event loop turn in between
+  Select("a.json");  // no event loop turn in between
   EXPECT_EQ(pane->State().phase, Phase::kReady);
   EXPECT_TRUE(pane->HasPage());
   EXPECT_EQ(pane->StatusText(), wxString::FromUTF8("Preview with \xe2\x80\x9c" "a.json\xe2\x80\x9d"));
-  pane->Select("fail.json");
+  Select("fail.json");
   EXPECT_EQ(pane->State().phase, Phase::kFailed);
-  EXPECT_EQ(pane->Conversions(), conversions);
+  EXPECT_EQ(Conversions(), conversions);
 }
 
 struct FailureCase {
@@ -66,15 +66,15 @@ struct FailureCase {
 TEST_F(PaneTest, AFailureShowsTheConvertersMessageInThePreviewArea) {
   const std::vector<FailureCase> cases = {
       {"converter fails", standIns->bin + "/fake-conv", "fail.json",
-       {"fake-conv failed with exit status 3.", "boom: fail.json is broken"}},
+       {"rst2pdf failed with exit status 3.", "boom: fail.json is broken"}},
       {"converter missing", "/nonexistent/quorel-converter", "a.json",
-       {"/nonexistent/quorel-converter could not be started: No such file or directory."}},
+       {"rst2pdf could not be started: No such file or directory.", "/nonexistent/quorel-converter \"a.json\""}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* pane = MakePane<PdfPreviewPane>(c.program, "pdf", ".pdf");
-    pane->Select(c.style);
-    pane->Activate();
+    auto* pane = MakePane<PdfPreviewPane>(c.program, 0);
+    Select(c.style);
+    Activate();
     ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
     EXPECT_EQ(pane->State().phase, Phase::kFailed);
     EXPECT_TRUE(pane->StatusText().StartsWith("Could not preview with")) << pane->StatusText();
@@ -90,8 +90,8 @@ TEST_F(PaneTest, AFailureShowsTheConvertersMessageInThePreviewArea) {
 }
 
 TEST_F(PaneTest, ThePageGrowsWithTheArea) {
-  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", "pdf", ".pdf");
-  pane->Activate();
+  auto* pane = MakePane<PdfPreviewPane>(standIns->bin + "/fake-conv", 0);
+  Activate();
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
   ASSERT_TRUE(PumpUntil([pane] { return pane->DrawnSize().GetWidth() > 0; }));
   const wxSize before = pane->DrawnSize();
@@ -102,16 +102,17 @@ TEST_F(PaneTest, ThePageGrowsWithTheArea) {
 }
 
 TEST_F(PaneTest, WithoutItsModuleTheHtmlPreviewSaysSo) {
-  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", "html", ".html", std::string("/tmp"),
+  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", 1, std::string("/tmp"),
                                         std::string("/nonexistent/quorel-webview.so"));
-  pane->Activate();
+  Activate();
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
   pane->Reveal();
   EXPECT_FALSE(pane->HasWebView());
   EXPECT_TRUE(pane->StatusText().StartsWith("Could not show the preview")) << pane->StatusText();
   const wxTextCtrl* text = FailureText(pane);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->GetValue(), "the web view module /nonexistent/quorel-webview.so cannot be loaded");
+  EXPECT_TRUE(text->GetValue().StartsWith("the web view module /nonexistent/quorel-webview.so cannot be loaded: "))
+      << text->GetValue();
 }
 
 TEST_F(WindowTest, PreviewsRunTheConversionsOwnCommandWithAnotherOutput) {

@@ -9,10 +9,10 @@ namespace {
 using namespace preview_fixtures;
 
 TEST_F(PaneTest, TheWebViewIsMadeOnlyWhenThePageIsShown) {
-  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", "html", ".html", std::string("/tmp"),
+  auto* pane = MakePane<HtmlPreviewPane>(standIns->bin + "/fake-conv", 1, std::string("/tmp"),
                                         std::string(QUOREL_WEBVIEW_MODULE));
-  pane->Select("dark.css");
-  pane->Activate();
+  Select("dark.css");
+  Activate();
   ASSERT_TRUE(PumpUntil([pane] { return Settled(pane); }));
   EXPECT_EQ(pane->State().phase, Phase::kReady);
   EXPECT_FALSE(pane->HasWebView()) << "converted ahead, but no web view yet";

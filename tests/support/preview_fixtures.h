@@ -29,13 +29,15 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/ConversionCommands.h"
 #include "config/FileConfigStore.h"
+#include "conversion/ConversionCommands.h"
+#include "platform/BackgroundPrograms.h"
 #include "platform/StringBytes.h"
-#include "ui/EventLoopChildren.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/PdfPreviewPane.h"
+#include "ui/PreviewScheduler.h"
 #include "ui/QuorelFrame.h"
+#include "test_host.h"
 #include "settings_said.h"
 #include "test_files.h"
 #include "gui_tests.h"
@@ -155,31 +157,49 @@ struct FrameDestroyer {
 
 using Phase = PreviewState::Phase;
 
-// A pane alone in a frame, converting with fake-conv into a folder of its own.
+// A pane alone in a frame, converting with fake-conv into a folder of its
+// own, its page of the scheduler driven by the test.
 class PaneTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::remove(standIns->SlowPidFile());
     frame.reset(new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(400, 500)));
   }
+  void TearDown() override { scheduler.reset(); }
 
+  // `format` is the output format the pane previews (0 PDF, 1 HTML).
   template <typename Pane, typename... Extra>
-  Pane* MakePane(const std::string& program, const std::string& prefix, const std::string& extension,
-                 Extra... extra) {
-    auto* pane = new Pane(frame.get(), wxString(), extra...);
-    StylePreview::Setup setup{[program](const std::string& style, const std::string& output) {
-                                return std::move(CommandLine(program).Quoted(style).Quoted(output));
-                              },
-                              folder.Path(), prefix, extension};
-    pane->Attach(std::move(setup), NewEventLoopChildren());
+  Pane* MakePane(const std::string& program, std::size_t format, Extra... extra) {
+    scheduler = std::make_unique<PreviewScheduler>();
+    auto* pane = new Pane(frame.get(), wxString(), [](const ConversionProblem& problem) {
+      return PreviewFailureText(problem);
+    }, extra...);
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[format];
+    setup.command = [program](const std::string& style, const std::string& output) {
+      return std::move(CommandLine(program).Quoted(style).Quoted(output));
+    };
+    setup.folder = folder.Path();
+    scheduler->AddPage(std::move(setup), NewBackgroundPrograms(*wakeups, ""),
+                       {[pane](const PreviewState& state) { pane->ShowState(state); }, nullptr});
     frame->Show();
     return pane;
   }
+
+  // The page is shown and drawn: it converts its selection from now on.
+  void Activate() {
+    scheduler->PageShown(0);
+    scheduler->PageDrawn(0);
+  }
+  void Select(const std::string& style) { scheduler->Select(0, style); }
+  int Conversions() const { return scheduler->Preview(0).Conversions(); }
 
   static bool Settled(const PreviewPane* pane) { return pane->State().phase != Phase::kConverting; }
 
   ScratchFolder folder{"quorel-pane"};
   std::unique_ptr<wxFrame, FrameDestroyer> frame;
+  std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
+  std::unique_ptr<PreviewScheduler> scheduler;
 };
 
 inline wxTextCtrl* FailureText(wxWindow* pane) {
@@ -207,7 +227,7 @@ class WindowTest : public testing::Test {
     Set(recorded, document, "pdf.style", "slow.json");
     ASSERT_TRUE(recorded.Save().empty());
     store = std::make_unique<FileConfigStore>(ConfigPath());
-    frame.reset(new QuorelFrame(store.get(), document, "Quorel", wxPoint(50, 50), wxSize(450, 340), install.Path()));
+    frame.reset(new QuorelFrame(store.get(), document, install.Path(), host));
     frame->Show();
     ASSERT_TRUE(PumpUntil([] { return SlowPid() != 0; })) << "the PDF page's preview starts by itself";
     slow = SlowPid();
@@ -258,6 +278,7 @@ class WindowTest : public testing::Test {
   ScratchFolder documents{"quorel-documents"};
   std::string document = documents.Path() + "/doc.rst";
   std::unique_ptr<FileConfigStore> store;
+  TestHost host;
   std::unique_ptr<QuorelFrame, FrameDestroyer> frame;
   pid_t slow = 0;
 };

@@ -130,3 +130,37 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
                     self.assertIn("/home/ann/notes.rst", written)
                 else:
                     self.assertEqual(written, settings, "config.xml is left as it was")
+
+    def test_a_window_killed_outright_is_cleaned_up_by_the_next(self):
+        # Killed, the window can neither end its converter nor remove its
+        # folder; the next window to start does both.
+        bin_folder = os.path.join(self.scratch, "bin")
+        write_stand_in(bin_folder, "rst2pdf", 'echo $$ > "$(dirname "$0")/slow.pid"\nexec sleep 60')
+        env = dict(self.env, PATH=bin_folder + os.pathsep + os.environ["PATH"])
+        pid_file = os.path.join(bin_folder, "slow.pid")
+        self.start("--config", self.document, env=env)
+        wait_until(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0, "the preview starts")
+        with open(pid_file) as text:
+            converter = int(text.read())
+        [abandoned] = self.preview_folders()
+        self.process.kill()
+        self.finish()
+        os.remove(pid_file)
+
+        write_stand_in(bin_folder, "rst2pdf", "exit 0")
+        self.start("--config", self.document, env=env)
+        wait_until(lambda: abandoned not in self.preview_folders(), "the abandoned folder is removed")
+        wait_until(lambda: not running(converter), "the abandoned converter is ended")
+        self.assertEqual(len(self.preview_folders()), 1, "the new window's own folder stays")
+        self.press_cancel()
+        self.assertEqual(self.finish(), 0, self.stderr)
+        self.assert_nothing_left()
+
+
+def running(pid: int) -> bool:
+    """Alive, not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, IndexError):
+        return False

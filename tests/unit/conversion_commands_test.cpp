@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ConversionCommands.h"
+#include "conversion/ConversionCommands.h"
+#include "ui/WindowPages.h"
 
 namespace {
 
@@ -102,12 +103,12 @@ TEST(OutputFormats, TableOrderAndDefaults) {
   ASSERT_EQ(kOutputFormats.size(), 2u);
   EXPECT_STREQ(kOutputFormats[0].switchName, "pdf");
   EXPECT_STREQ(kOutputFormats[0].conversionDefault, "default.json");
-  EXPECT_STREQ(kOutputFormats[0].windowDefault, "native.json");
-  EXPECT_STREQ(kOutputFormats[0].pageTitle, "PDF Conversion Options");
+  EXPECT_STREQ(kWindowPages[0].preselected, "native.json");
+  EXPECT_STREQ(kWindowPages[0].pageTitle, "PDF Conversion Options");
   EXPECT_STREQ(kOutputFormats[1].switchName, "html");
   EXPECT_STREQ(kOutputFormats[1].conversionDefault, "html4css1.css");
-  EXPECT_STREQ(kOutputFormats[1].windowDefault, "html4css1.css");
-  EXPECT_STREQ(kOutputFormats[1].pageTitle, "HTML Conversion Options");
+  EXPECT_STREQ(kWindowPages[1].preselected, "html4css1.css");
+  EXPECT_STREQ(kWindowPages[1].pageTitle, "HTML Conversion Options");
   EXPECT_EQ(StyleOrDefault("", "d.json"), "d.json");
   EXPECT_EQ(StyleOrDefault("x.json", "d.json"), "x.json");
 }

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Conversion.h"
 #include "app/Presenter.h"
+#include "conversion/Conversion.h"
 #include "config/FileConfigStore.h"
 #include "platform/posix/SystemCalls.h"
-#include "recorded_boxes.h"
-#include "recorded_notifications.h"
+#include "recording_feedback.h"
 #include "test_files.h"
 
 namespace {
@@ -55,11 +54,13 @@ class ConversionTest : public testing::Test {
     FileConfigStore config(exeDir + "/config.xml");
     static_cast<void>(config.SetVar(document, "pdf.style", style));
     testing::internal::CaptureStderr();
-    ConversionOutcome outcome = Convert(kOutputFormats[0], document, config, exeDir);
+    ConversionOutcome outcome = Convert(kOutputFormats[0], document, config, exeDir, presenter);
     stderrOut = testing::internal::GetCapturedStderr();
     return outcome;
   }
 
+  RecordingFeedback boxes;
+  Presenter presenter{boxes};
   ScratchFolder scratch{"quorel-conversion"};
   std::string exeDir;
   std::string document;
@@ -76,7 +77,6 @@ std::string Numbered(int from, int to) {
 
 TEST_F(ConversionTest, AFailureShowsTheConvertersLastLinesInTheBoxOnly) {
   Converter("i=1; while [ $i -le 30 ]; do echo \"line $i\" >&2; i=$((i+1)); done; exit 1");
-  const BoxRecorder boxes;
   std::string onStderr;
   const ConversionOutcome outcome = ConvertWith("", onStderr);
 
@@ -89,13 +89,12 @@ TEST_F(ConversionTest, AFailureShowsTheConvertersLastLinesInTheBoxOnly) {
             std::vector<std::string>{"Conversion failed: " + failed + "\n\nLast messages from rst2pdf:\n" + tail});
   EXPECT_TRUE(outcome.attempted);
   EXPECT_FALSE(outcome.succeeded);
-  ASSERT_EQ(outcome.told.size(), 1u);
-  EXPECT_EQ(outcome.told[0].text, failed);
+  ASSERT_EQ(presenter.Told().size(), 1u);
+  EXPECT_EQ(presenter.Told()[0].text, failed);
 }
 
 TEST_F(ConversionTest, QuorelsLineStartsOnALineOfItsOwn) {
   Converter("printf 'no line break' >&2; exit 2");
-  const BoxRecorder boxes;
   std::string onStderr;
   ConvertWith("", onStderr);
   EXPECT_EQ(onStderr, "no line break\nquorel: Conversion failed: rst2pdf exited with status 2 while converting " +
@@ -106,7 +105,6 @@ TEST_F(ConversionTest, InATerminalTheConverterWritesThereAndTheBoxHasNoTail) {
   Converter("echo in the terminal >&2; exit 1");
   Terminal terminal;
   const ScopedSystemCalls scoped(terminal);
-  const BoxRecorder boxes;
   std::string onStderr;
   ConvertWith("", onStderr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -117,7 +115,6 @@ TEST_F(ConversionTest, InATerminalTheConverterWritesThereAndTheBoxHasNoTail) {
 
 TEST_F(ConversionTest, AMissingRecordedStyleIsSaidFirstAndTheConverterStillRuns) {
   Converter("echo \"$4\" >&2");
-  const BoxRecorder boxes;
   struct Case {
     const char* style;
     bool missing;
@@ -133,22 +130,22 @@ TEST_F(ConversionTest, AMissingRecordedStyleIsSaidFirstAndTheConverterStillRuns)
                                "style in the options window.";
     EXPECT_EQ(onStderr, (c.missing ? "quorel: Style not found: " + notice + "\n" : std::string()) + used + "\n");
     EXPECT_TRUE(outcome.succeeded);
-    EXPECT_EQ(outcome.told.size(), c.missing ? 1u : 0u);
+    EXPECT_EQ(presenter.Told().size(), c.missing ? 1u : 0u);
     if (c.missing) {
-      EXPECT_EQ(outcome.told[0].text, notice);
+      EXPECT_EQ(presenter.Told()[0].text, notice);
     }
+    presenter.ConversionEnded(kOutputFormats[0], document, outcome, false);
   }
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(ConversionTest, TheDesktopIsToldHowEachConversionWent) {
   Converter("exit 0");
-  const NotificationRecorder notifications;
+  const RecordingFeedback& notifications = boxes;
   std::string onStderr;
-  NotifyDesktop(kOutputFormats[0], document, ConvertWith("gone.json", onStderr));
+  presenter.ConversionEnded(kOutputFormats[0], document, ConvertWith("gone.json", onStderr), true);
   Converter("exit 4");
-  const BoxRecorder boxes;
-  NotifyDesktop(kOutputFormats[0], document, ConvertWith("", onStderr));
+  presenter.ConversionEnded(kOutputFormats[0], document, ConvertWith("", onStderr), true);
 
   ASSERT_EQ(notifications.Sent().size(), 2u);
   const DesktopNotification& ready = notifications.Sent()[0];

@@ -8,15 +8,16 @@
 
 #include "app/Messages.h"
 #include "app/Presenter.h"
-#include "recorded_boxes.h"
+#include "recording_feedback.h"
 
 namespace {
 
 TEST(Presenter, EveryLineOnStderrCarriesThePrefixAndTheBoxGetsTheText) {
-  const BoxRecorder boxes;
+  RecordingFeedback boxes;
+  Presenter presenter(boxes);
   testing::internal::CaptureStderr();
-  Present({"Failed to execute command", "CreateProcess failed.\nCmdline: rst2pdf \"a b.rst\""});
-  Present({"error", "bad rst file"});
+  presenter.Present({"Failed to execute command", "CreateProcess failed.\nCmdline: rst2pdf \"a b.rst\""});
+  presenter.Present({"error", "bad rst file"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quorel: Failed to execute command: CreateProcess failed.\n"
             "quorel: Failed to execute command: Cmdline: rst2pdf \"a b.rst\"\n"
@@ -27,9 +28,10 @@ TEST(Presenter, EveryLineOnStderrCarriesThePrefixAndTheBoxGetsTheText) {
 }
 
 TEST(Presenter, TheBoxDetailIsShownInTheBoxOnly) {
-  const BoxRecorder boxes;
+  RecordingFeedback boxes;
+  Presenter presenter(boxes);
   testing::internal::CaptureStderr();
-  Present({"Conversion failed", "rst2pdf exited with status 1.", "Last messages from rst2pdf:\nLayoutError"});
+  presenter.Present({"Conversion failed", "rst2pdf exited with status 1.", "Last messages from rst2pdf:\nLayoutError"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorel: Conversion failed: rst2pdf exited with status 1.\n");
   EXPECT_EQ(boxes.Lines(), std::vector<std::string>{"Conversion failed: rst2pdf exited with status 1.\n\n"
                                                     "Last messages from rst2pdf:\nLayoutError"});
@@ -37,7 +39,7 @@ TEST(Presenter, TheBoxDetailIsShownInTheBoxOnly) {
 
 TEST(Presenter, BytesReachStderrUnchanged) {
   testing::internal::CaptureStderr();
-  WriteToStderr({"error", "caf\xE9 \xC3\xA9"});
+  Presenter::WriteToStderr({"error", "caf\xE9 \xC3\xA9"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorel: error: caf\xE9 \xC3\xA9\n");
 }
 
@@ -106,7 +108,7 @@ TEST(Messages, SettingsProblemsInTheirWords) {
 
 TEST(Messages, ConverterFailuresNameConverterDocumentAndEnd) {
   const CommandLine command = std::move(CommandLine("rst2pdf").Word("-o").Quoted("a b.rst.pdf"));
-  const UserMessage start = StartFailedMessage(command, ENOENT);
+  const UserMessage start = StartFailedMessage(command.Text(), ENOENT);
   EXPECT_EQ(start.caption, "Failed to execute command");
   EXPECT_EQ(start.text, "CreateProcess failed.\nCmdline: rst2pdf -o \"a b.rst.pdf\"\nNo such file or directory");
 
@@ -120,6 +122,43 @@ TEST(Messages, ConverterFailuresNameConverterDocumentAndEnd) {
   const UserMessage killedMessage = ConversionFailedMessage(kOutputFormats[1], "x.rst", killed);
   EXPECT_EQ(killedMessage.caption, "Conversion failed");
   EXPECT_EQ(killedMessage.text, "rst2html was ended by signal 9 (Killed) while converting x.rst to x.rst.html.");
+}
+
+// The window's previews word a converter's end in their own, shorter way;
+// an exit status of 137 is not a signal.
+TEST(Messages, PreviewFailuresTellHowTheConverterEnded) {
+  using Kind = ConversionProblem::Kind;
+  struct Case {
+    Kind kind;
+    bool signalled;
+    int code;
+    int startError;
+    const char* tail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Kind::ConverterFailed, false, 1, 0, "", "rst2pdf failed with exit status 1."},
+      {Kind::ConverterFailed, false, 137, 0, "", "rst2pdf failed with exit status 137."},
+      {Kind::ConverterFailed, true, 9, 0, "", "rst2pdf was ended by signal 9."},
+      {Kind::ConverterFailed, false, 2, 0, "Traceback\nError", "rst2pdf failed with exit status 2.\n\nTraceback\nError"},
+      {Kind::NoOutput, false, 0, 0, "", "rst2pdf reported success but wrote no output."},
+      {Kind::StartFailed, false, 0, ENOENT, "", "rst2pdf could not be started: No such file or directory.\n\nrst2pdf x"},
+      {Kind::NoPrivateFolder, false, 0, 0, "", "No private folder for previews could be made in /t: No space left on device."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConversionProblem problem;
+    problem.kind = c.kind;
+    problem.format = &kOutputFormats[0];
+    problem.end.signalled = c.signalled;
+    problem.end.code = c.code;
+    problem.end.startError = c.startError;
+    problem.converterTail = c.tail;
+    problem.command = "rst2pdf x";
+    problem.folder = "/t";
+    problem.error = ENOSPC;
+    EXPECT_EQ(PreviewFailureText(problem), c.text);
+  }
 }
 
 TEST(Messages, HelpEndsWithOneLinePerExitStatus) {

@@ -1,18 +1,28 @@
 // The in-memory store: lookups, recording, and the one refusal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/FileConfigStore.h"
 #include "settings_said.h"
+#include "test_files.h"
 
 namespace {
 
+// A store whose file does not exist; Save writes it in a folder of the test's own.
 class SettingsStore : public testing::Test {
  protected:
-  FileConfigStore store{std::string(QUOREL_FIXTURES) + "/settings/no such file.xml"};
+  ScratchFolder folder{"quorel-store"};
+  FileConfigStore store{folder.Path() + "/no such file.xml"};
 };
+
+TEST_F(SettingsStore, AMissingFileIsAnEmptyStoreAndNoProblem) {
+  EXPECT_FALSE(std::filesystem::exists(store.Path()));
+  EXPECT_TRUE(store.Variables().empty());
+  EXPECT_TRUE(store.LoadProblems().empty());
+}
 
 TEST_F(SettingsStore, LookupOfUnknownDocumentIsEmptyAndAddsNothing) {
   EXPECT_EQ(store.GetVar("never.rst", "pdf.style"), "");

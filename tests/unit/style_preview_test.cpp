@@ -5,34 +5,37 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+
+#include "app/Messages.h"
 #include "ui/StylePreview.h"
 #include "test_files.h"
 
 namespace {
 
-// Children that only record: the test decides when and how each one ends,
+// Programs that only record: the test decides when and how each one ends,
 // and writes what the converter would have written.
-struct ScriptedChildren : PreviewChildren {
+struct ScriptedPrograms : BackgroundPrograms {
   struct Call {
     std::vector<std::string> arguments;
     std::string log;
-    std::function<void(int)> ended;
+    std::function<void(const ProgramEnd&)> ended;
   };
   std::vector<Call>* calls;
   int* stops;
-  std::string refuse;  // when set, Start fails with this text
+  int refuse = 0;  // when set, Start fails with this errno
 
-  ScriptedChildren(std::vector<Call>* calls, int* stops) : calls(calls), stops(stops) {}
+  ScriptedPrograms(std::vector<Call>* calls, int* stops) : calls(calls), stops(stops) {}
 
-  bool Start(const std::vector<std::string>& arguments, const std::string& logPath,
-             std::function<void(int)> ended, std::string& error) override {
-    if (!refuse.empty()) {
-      error = refuse;
-      return false;
+  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
+                   std::function<void(const ProgramEnd&)> ended) override {
+    ProgramEnd start;
+    start.startError = refuse;
+    if (refuse == 0) {
+      WriteWhole(outputPath, "");
+      calls->push_back({arguments, outputPath, std::move(ended)});
     }
-    WriteWhole(logPath, "");
-    calls->push_back({arguments, logPath, std::move(ended)});
-    return true;
+    return start;
   }
   void Stop() override {
     ++*stops;
@@ -42,22 +45,39 @@ struct ScriptedChildren : PreviewChildren {
   }
 };
 
+ProgramEnd Exited(int code) {
+  ProgramEnd end;
+  end.code = code;
+  return end;
+}
+
+ProgramEnd Killed(int signal) {
+  ProgramEnd end;
+  end.signalled = true;
+  end.code = signal;
+  return end;
+}
+
 class StylePreviewTest : public testing::Test {
  protected:
-  StylePreview& Make(const std::string& refuse = "") {
-    auto children = std::make_unique<ScriptedChildren>(&calls, &stops);
-    children->refuse = refuse;
-    StylePreview::Setup setup{[](const std::string& style, const std::string& output) {
-                                return std::move(CommandLine("conv").Quoted(style).Word("-o").Quoted(output));
-                              },
-                              folderPath, "pdf", ".pdf"};
-    preview = std::make_unique<StylePreview>(std::move(setup), std::move(children),
+  StylePreview& Make(int refuse = 0) {
+    auto programs = std::make_unique<ScriptedPrograms>(&calls, &stops);
+    programs->refuse = refuse;
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[0];
+    setup.command = [](const std::string& style, const std::string& output) {
+      return std::move(CommandLine("conv").Quoted(style).Word("-o").Quoted(output));
+    };
+    setup.folder = folderPath;
+    setup.folderParent = "/nowhere";
+    setup.folderError = ENOSPC;
+    preview = std::make_unique<StylePreview>(std::move(setup), std::move(programs),
                                              [this](const PreviewState& state) { shown.push_back(state); });
     return *preview;
   }
 
-  // Ends the latest child as a converter would: output and messages written first.
-  void Finish(int exitStatus, const std::string& output, const std::string& messages = "") {
+  // Ends the latest program as a converter would: output and messages written first.
+  void Finish(const ProgramEnd& end, const std::string& output, const std::string& messages = "") {
     ASSERT_FALSE(calls.empty());
     const std::vector<std::string>& arguments = calls.back().arguments;
     if (!output.empty()) {
@@ -65,13 +85,16 @@ class StylePreviewTest : public testing::Test {
     }
     WriteWhole(calls.back().log, messages);
     auto ended = std::move(calls.back().ended);
-    ASSERT_TRUE(ended) << "the child was stopped";
-    ended(exitStatus);
+    ASSERT_TRUE(ended) << "the program was stopped";
+    ended(end);
+  }
+  void Finish(int exitStatus, const std::string& output, const std::string& messages = "") {
+    Finish(Exited(exitStatus), output, messages);
   }
 
   ScratchFolder folder{"quorel-preview-test"};
   std::string folderPath = folder.Path();
-  std::vector<ScriptedChildren::Call> calls;
+  std::vector<ScriptedPrograms::Call> calls;
   int stops = 0;
   std::vector<PreviewState> shown;
   std::unique_ptr<StylePreview> preview;
@@ -133,7 +156,7 @@ TEST_F(StylePreviewTest, EachResultIsKeptSoSwitchingBackIsInstant) {
 
 struct FailureCase {
   const char* name;
-  int exitStatus;
+  ProgramEnd end;
   std::string output;
   std::string messages;
   std::string expected;
@@ -141,31 +164,33 @@ struct FailureCase {
 
 TEST_F(StylePreviewTest, FailuresSayWhatHappened) {
   const std::vector<FailureCase> cases = {
-      {"exit status and the converter's own words", 1, "", "Traceback...\nValueError: no style\n",
-       "conv failed with exit status 1.\n\nTraceback...\nValueError: no style"},
-      {"killed", 137, "", "", "conv was ended by signal 9."},
-      {"success without output", 0, "", "warning: nothing\n",
-       "conv reported success but wrote no output.\n\nwarning: nothing"},
-      {"output but failure status", 1, "%PDF-half", "", "conv failed with exit status 1."},
+      {"exit status and the converter's own words", Exited(1), "", "Traceback...\nValueError: no style\n",
+       "rst2pdf failed with exit status 1.\n\nTraceback...\nValueError: no style"},
+      {"killed", Killed(9), "", "", "rst2pdf was ended by signal 9."},
+      {"exit status 137 is no signal", Exited(137), "", "", "rst2pdf failed with exit status 137."},
+      {"success without output", Exited(0), "", "warning: nothing\n",
+       "rst2pdf reported success but wrote no output.\n\nwarning: nothing"},
+      {"output but failure status", Exited(1), "%PDF-half", "", "rst2pdf failed with exit status 1."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     calls.clear();
     StylePreview& preview = Make();
     preview.Select("s.json");
-    Finish(c.exitStatus, c.output, c.messages);
+    Finish(c.end, c.output, c.messages);
     EXPECT_EQ(preview.State().phase, Phase::kFailed);
-    EXPECT_EQ(preview.State().message, c.expected);
+    EXPECT_EQ(PreviewFailureText(preview.State().problem), c.expected);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{}) << "nothing half-made is kept";
   }
 }
 
 TEST_F(StylePreviewTest, AConverterThatCannotStartIsReported) {
-  StylePreview& preview = Make("No such file or directory");
+  StylePreview& preview = Make(ENOENT);
   preview.Select("s.json");
   EXPECT_EQ(preview.State().phase, Phase::kFailed);
-  EXPECT_EQ(preview.State().message, "conv could not be started: No such file or directory.\n\nconv \"s.json\" -o \"" +
-                                         folder.Path() + "/pdf-1.pdf\"");
+  EXPECT_EQ(PreviewFailureText(preview.State().problem),
+            "rst2pdf could not be started: No such file or directory.\n\nconv \"s.json\" -o \"" + folder.Path() +
+                "/pdf-1.pdf\"");
   EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{});
 }
 
@@ -187,9 +212,14 @@ TEST_F(StylePreviewTest, NoFolderMeansNoConversion) {
   preview.Select("a.json");
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(preview.State().phase, Phase::kFailed);
+  EXPECT_EQ(PreviewFailureText(preview.State().problem),
+            "No private folder for previews could be made in /nowhere: No space left on device.");
 }
 
+// Only the end of a log is read, however much a converter wrote.
 TEST(StylePreviewText, LogTail) {
+  const ScratchFolder scratch;
+  const std::string log = scratch.Path() + "/x.log";
   const std::string ellipsis = "\xe2\x80\xa6\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
@@ -198,9 +228,11 @@ TEST(StylePreviewText, LogTail) {
       {std::string(50, 'a') + "\nkept line\n", ellipsis + "kept line"},
       {std::string(30, 'b'), ellipsis + std::string(20, 'b')},
   };
-  for (const auto& [log, tail] : cases) {
-    EXPECT_EQ(LogTail(log, 20), tail) << log;
+  for (const auto& [written, tail] : cases) {
+    WriteWhole(log, written);
+    EXPECT_EQ(LogTail(log, 20), tail) << written;
   }
+  EXPECT_EQ(LogTail(scratch.Path() + "/none.log", 20), "");
 }
 
 TEST(StylePreviewText, FileUrlKeepsEveryByte) {

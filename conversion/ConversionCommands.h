@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/OutputFormats.h"
+#include "conversion/OutputFormats.h"
 #include "process/CommandLine.h"
 
 // The paths of converting `rstFile` to `format` with the style `styleName`
@@ -22,6 +22,6 @@ CommandLine ConversionCommand(const OutputFormat& format, const std::string& rst
 // other value could make a converter read a file from anywhere.
 bool IsBareFileName(const std::string& name);
 
-// The converters' command lines.
-CommandLine PdfCommand(const ConversionPaths& paths);
-CommandLine HtmlCommand(const ConversionPaths& paths);
+// The converters' arguments, after the program's name.
+void AddPdfArguments(CommandLine& command, const ConversionPaths& paths);
+void AddHtmlArguments(CommandLine& command, const ConversionPaths& paths);

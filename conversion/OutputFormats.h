@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "process/CommandLine.h"
@@ -13,12 +14,9 @@ struct ConversionPaths {
   std::string exeDir;    // the installation folder, for files that come with the styles
 };
 
-// How the options window previews a format's output.
-enum class PreviewView { kPdfPage, kWebPage };
-
-// One output format: everything the command line, the conversions, the
-// options window and Save need to know about it. Adding a format means one
-// more entry in kOutputFormats and its command builder.
+// One output format, as the command line and a conversion know it. Adding a
+// format means one more entry in kOutputFormats and its command builder (and
+// one in the options window's table of pages).
 struct OutputFormat {
   const char* switchName;         // "--<switchName>" converts to this format
   const char* switchDescription;  // its line in the usage text
@@ -27,21 +25,17 @@ struct OutputFormat {
   const char* styleFolder;        // styles/<styleFolder>/ in the installation folder
   const char* styleExtension;     // style sheets are the files "*.<styleExtension>" there
   const char* variable;           // the settings variable holding the chosen style's file name
-  // The style for a document with none recorded. A conversion uses one that
-  // ships with Quorel; the window preselects another, and when that is not
-  // listed it shows no selection and Save records "", which keeps meaning
-  // the conversion's default.
-  const char* conversionDefault;
-  const char* windowDefault;
-  const char* pageTitle;     // the options window's page for this format
-  const char* displayName;   // the format as messages name it
-  const char* withoutStyle;  // what the converter does when its style sheet is missing
-  PreviewView preview;       // how the window's page shows the converted document
-  CommandLine (*buildCommand)(const ConversionPaths& paths);
+  const char* conversionDefault;  // the style for a document with none recorded
+  const char* displayName;        // the format as messages name it
+  const char* withoutStyle;       // what the converter does when its style sheet is missing
+  // Adds the converter's arguments after its name.
+  void (*addArguments)(CommandLine& command, const ConversionPaths& paths);
 };
 
-// In conversion order: PDF before HTML. The window's pages follow it too.
-extern const std::array<OutputFormat, 2> kOutputFormats;
+inline constexpr std::size_t kFormatCount = 2;
+
+// In conversion order: PDF before HTML.
+extern const std::array<OutputFormat, kFormatCount> kOutputFormats;
 
 // `recorded`, or `fallback` when nothing (or "") is recorded.
 std::string StyleOrDefault(const std::string& recorded, const char* fallback);

@@ -1,0 +1,45 @@
+#include "app/OptionsWindowApp.h"
+
+#include "app/CommandLineTable.h"
+#include "app/Messages.h"
+#include "platform/DebugTrace.h"
+#include "platform/DesktopFeedback.h"
+#include "ui/QuorelFrame.h"
+
+bool OptionsWindowApp::OnInit() {
+  feedback = NewDesktopFeedback();
+  presenter = std::make_unique<Presenter>(*feedback);
+  run = std::make_unique<QuorelRun>(*presenter);
+  run->LoadSettings();
+  if (!wxApp::OnInit()) {
+    return false;
+  }
+  run->RunConversions();
+  return true;
+}
+
+void OptionsWindowApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
+
+bool OptionsWindowApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+  run->TakeCommandLine(parser);
+  return true;
+}
+
+int OptionsWindowApp::OnRun() {
+  DebugTrace("OnRun()\n");
+  SetExitOnFrameDelete(true);
+  auto* frame = new QuorelFrame(&run->Config(), run->RstFile(), run->ExeDir(), *this);
+  SetTopWindow(frame);
+  frame->Show(true);
+  const int windowStatus = wxApp::OnRun();
+  run->Finish();
+  return run->ConversionStatus() != 0 ? run->ConversionStatus() : windowStatus;
+}
+
+bool OptionsWindowApp::TellSettingsProblems(const SettingsProblems& problems) {
+  return presenter->PresentSettingsProblems(problems);
+}
+
+std::string OptionsWindowApp::PreviewFailureText(const ConversionProblem& problem) {
+  return ::PreviewFailureText(problem);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/app.h>
+
+#include "app/Presenter.h"
+#include "app/QuorelRun.h"
+#include "platform/DesktopFeedback.h"
+#include "ui/OptionsWindowHost.h"
+
+// The window module's application, with the toolkit's GUI: the conversions
+// asked for alongside "--config", then the options window.
+class OptionsWindowApp : public wxApp, private OptionsWindowHost {
+ public:
+  bool OnInit() override;
+  int OnRun() override;
+  void OnInitCmdLine(wxCmdLineParser& parser) override;
+  bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+ private:
+  bool TellSettingsProblems(const SettingsProblems& problems) override;
+  std::string PreviewFailureText(const ConversionProblem& problem) override;
+
+  std::unique_ptr<DesktopFeedback> feedback;
+  std::unique_ptr<Presenter> presenter;
+  std::unique_ptr<QuorelRun> run;
+};
+
+wxDECLARE_APP(OptionsWindowApp);

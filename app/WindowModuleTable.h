@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/DesktopNotification.h"
+#include "platform/SharedModule.h"
+
+// What the window module (quorel-window beside the executable) exports: the
+// options window, the desktop's message box and notifications. The module
+// holds the GUI libraries, so that a conversion never loads them otherwise.
+// Change the version with any change to the table.
+inline constexpr std::uint32_t kWindowModuleVersion = 2;
+inline constexpr char kWindowModuleTableSymbol[] = "quorel_window_module";
+
+struct WindowModuleTable {
+  ModuleTableHeader header;
+  // Runs the whole program in window mode on the display, with the
+  // command line as main() decoded it; returns its exit status.
+  int (*runOptionsWindow)(int argc, wchar_t** argv);
+  void (*showBox)(const char* text, const char* caption);
+  void (*notify)(const DesktopNotification* notification);
+  void (*finishNotifications)();
+};

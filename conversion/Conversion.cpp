@@ -1,0 +1,59 @@
+#include "conversion/Conversion.h"
+
+#include <optional>
+
+#include "config/FileConfigStore.h"
+#include "conversion/ConversionCommands.h"
+#include "conversion/InstallationLayout.h"
+#include "platform/PlainFile.h"
+#include "process/CommandRunner.h"
+#include "process/ErrorTail.h"
+
+ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile, const FileConfigStore& config,
+                          const std::string& exeDir, ConversionListener& listener) {
+  ConversionOutcome outcome;
+  if (rstFile.empty()) {
+    outcome.succeeded = true;
+    return outcome;
+  }
+  outcome.attempted = true;
+  ConversionProblem problem;
+  problem.format = &format;
+  problem.rstFile = rstFile;
+  problem.style = config.GetVar(rstFile, format.variable);
+  if (!IsBareFileName(problem.style)) {
+    problem.kind = ConversionProblem::Kind::StyleNotAFileName;
+    listener.Problem(problem);
+    return outcome;
+  }
+  // The converters take a missing style sheet with a warning and exit 0;
+  // the user hears it from Quorel first, in Quorel's words.
+  if (!problem.style.empty() && !IsPlainFile(StylePath(exeDir, format.styleFolder, problem.style))) {
+    ConversionProblem notice = problem;
+    notice.kind = ConversionProblem::Kind::StyleMissing;
+    notice.styleFolder = StyleFolder(exeDir, format.styleFolder);
+    listener.Problem(notice);
+  }
+  const CommandLine command = ConversionCommand(format, rstFile, problem.style, exeDir);
+  // In a terminal the converter writes there itself, as it would alone.
+  std::optional<ErrorTail> tail;
+  if (!StandardErrorIsTerminal()) {
+    tail.emplace();
+  }
+  problem.end = RunCommand(command, tail ? &*tail : nullptr);
+  if (!problem.end.Started()) {
+    problem.kind = ConversionProblem::Kind::StartFailed;
+    problem.command = command.Text();
+    listener.Problem(problem);
+    return outcome;
+  }
+  if (!problem.end.Succeeded()) {
+    problem.kind = ConversionProblem::Kind::ConverterFailed;
+    problem.converterTail = tail ? tail->Text() : std::string();
+    problem.converterLineOpen = tail && tail->EndsMidLine();
+    listener.Problem(problem);
+    return outcome;
+  }
+  outcome.succeeded = true;
+  return outcome;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "conversion/OutputFormats.h"
+#include "platform/Process.h"
+
+// What went wrong in converting a document, as facts: app/ words them, for a
+// conversion and for the options window's previews alike.
+struct ConversionProblem {
+  enum class Kind {
+    StyleNotAFileName,  // the recorded style has a folder part; the converter was not run
+    StyleMissing,       // the recorded style file is not there; the converter runs all the same
+    StartFailed,        // the converter could not be started (`end.startError`)
+    ConverterFailed,    // it ran and failed (`end`)
+    NoOutput,           // it reported success but wrote nothing
+    NoPrivateFolder,    // a preview had nowhere to convert into (`folder`, `error`)
+  };
+  Kind kind = Kind::ConverterFailed;
+  const OutputFormat* format = nullptr;
+  std::string rstFile;
+  std::string style;        // as recorded or chosen
+  std::string styleFolder;  // StyleMissing
+  std::string command;      // StartFailed: the command as a person reads it
+  ProgramEnd end;
+  std::string converterTail;        // the converter's last lines on stderr, "" when not read
+  bool converterLineOpen = false;   // its stderr ended without a line break
+  std::string folder;               // NoPrivateFolder
+  int error = 0;                    // NoPrivateFolder: the errno
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Where everything lives in an installation folder (`exeDir`, the
+// executable's folder): the one place that spells these names.
+
+std::string SettingsPath(const std::string& exeDir);
+
+// Folder of one kind of style sheet ("pdf" or "html"), no trailing separator.
+std::string StyleFolder(const std::string& exeDir, const std::string& kind);
+std::string StylePath(const std::string& exeDir, const std::string& kind, const std::string& name);
+
+// The page template rst2html is given.
+std::string HtmlTemplatePath(const std::string& exeDir);
+
+// The shipped document previewed in place of a missing or empty one.
+std::string SamplePath(const std::string& exeDir);
+
+// The loadable modules: the options window (with the desktop's boxes and
+// notifications) and the HTML preview's web view.
+std::string WindowModulePath(const std::string& exeDir);
+std::string WebViewModulePath(const std::string& exeDir);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+
+// The event loop's part in watching programs: it calls back when a system
+// handle (a descriptor here) becomes ready, with no thread and no polling.
+class EventLoopWakeups {
+ public:
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+  };
+  virtual ~EventLoopWakeups() = default;
+  // Calls `ready` from the event loop whenever `handle` is ready to read,
+  // until the returned watch goes.
+  virtual std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) = 0;
+};
+
+// The toolkit's event loop (GLib's main context).
+std::unique_ptr<EventLoopWakeups> NewEventLoopWakeups();
+
+// Programs started one at a time without waiting, their end reported from
+// the event loop: for the options window, which must stay responsive.
+class BackgroundPrograms {
+ public:
+  virtual ~BackgroundPrograms() = default;
+  // Starts arguments[0], found as RunProgram finds it, with standard input
+  // from the null device and standard output and error into `outputPath`,
+  // in a process group of its own. The result says whether it started (and
+  // if not, why); `ended` then runs once from the event loop, unless Stop()
+  // comes first.
+  virtual ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
+                           std::function<void(const ProgramEnd& end)> ended) = 0;
+  // Ends the running program with everything it started (its process
+  // group), and waits until it is gone; its `ended` never runs.
+  virtual void Stop() = 0;
+};
+
+// `recordPath`, when not empty, holds which program runs while it does, so
+// that a later start can end it should this process be killed outright
+// (see RemoveAbandonedFolders).
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/Messages.h"
+#include "app/Presenter.h"
+#include "recording_feedback.h"
+#include "ui/OptionsWindowHost.h"
+
+// What the options window is given in tests: the program's own words, and
+// boxes recorded instead of shown.
+class TestHost : public OptionsWindowHost {
+ public:
+  bool TellSettingsProblems(const SettingsProblems& problems) override {
+    return presenter.PresentSettingsProblems(problems);
+  }
+  std::string PreviewFailureText(const ConversionProblem& problem) override { return ::PreviewFailureText(problem); }
+
+  RecordingFeedback feedback;
+
+ private:
+  Presenter presenter{feedback};
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "config/SettingsProblem.h"
+#include "conversion/ConversionProblem.h"
+
+// What the options window needs from the program around it, given to it in
+// code: the words for what went wrong and the way the user is told.
+class OptionsWindowHost {
+ public:
+  virtual ~OptionsWindowHost() = default;
+  // Tells the user what Save met; true when nothing failed.
+  virtual bool TellSettingsProblems(const SettingsProblems& problems) = 0;
+  // The text a page shows in place of a preview that failed.
+  virtual std::string PreviewFailureText(const ConversionProblem& problem) = 0;
+};
