@@ -155,15 +155,14 @@ int main(int argc, char** argv) {
 
     // The web view: from creation until the converted page has loaded.
     RunCommand(ConversionCommand(kOutputFormats[1], document, "", installation, folder.Path() + "/page.html"));
-    std::ifstream in(folder.Path() + "/page.html", std::ios::binary);
-    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const long rssBefore = KibField("/proc/self/status", "VmRSS:");
     start = Clock::now();
     std::string error;
-    WebPageView* view = MakeWebPageView(frame, WebViewModulePath(installation), error);
+    WebViewPlaces places{folder.Path(), installation, folder.Path()};
+    WebPageView* view = MakeWebPageView(frame, WebViewModulePath(installation), places, error);
     bool webLoaded = false;
     if (view != nullptr) {
-      view->ShowPage(ToWx(page), "file:///");
+      view->ShowPage(folder.Path() + "/page.html");
       webLoaded = PumpUntil([view] { return view->PagesLoaded() > 0; });
     } else {
       std::fprintf(stderr, "preview_bench: %s\n", error.c_str());

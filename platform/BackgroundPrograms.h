@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,9 +32,12 @@ class BackgroundPrograms {
  public:
   virtual ~BackgroundPrograms() = default;
   // Starts arguments[0], found as RunProgram finds it, with standard input
-  // from the null device and standard output and error into `outputPath`,
-  // in a process group of its own. The result says whether it started (and
-  // if not, why); `ended` then runs once from the event loop, unless Stop()
+  // from the null device, in a process group of its own, ended should this
+  // process die. Its standard output and error are read from the event loop
+  // as they come; only their last kKeptMessageBytes are kept, written to
+  // `outputPath` once it has ended, so however much it writes, neither
+  // memory nor the disk fills. The result says whether it started (and if
+  // not, why); `ended` then runs once from the event loop, unless Stop()
   // comes first.
   virtual ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
                            std::function<void(const ProgramEnd& end)> ended) = 0;
@@ -41,6 +45,10 @@ class BackgroundPrograms {
   // group), and waits until it is gone; its `ended` never runs.
   virtual void Stop() = 0;
 };
+
+inline constexpr std::size_t kKeptMessageBytes = 16 * 1024;
+// No file a background program writes may grow beyond this.
+inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 
 // `recordPath`, when not empty, holds which program runs while it does, so
 // that a later start can end it should this process be killed outright

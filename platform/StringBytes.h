@@ -19,3 +19,7 @@ bool IsValidUtf8(const std::string& bytes);
 // that is not part of valid UTF-8 shows as U+FFFD, since the widgets take
 // only valid text. Not for strings that must come back as the same bytes.
 wxString ToDisplayText(const std::string& bytes);
+
+// A path as a URL's path: each byte outside the unreserved set and "/"
+// written as %XX, so that any path comes through byte for byte.
+std::string PercentEncodedPath(const std::string& path);

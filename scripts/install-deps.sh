@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev wx3.2-headers libgtk-3-dev libexpat1-dev
-  libpoppler-glib-dev libwxgtk-webview3.2-dev
+  libpoppler-glib-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   python3-docutils rst2pdf python3-matplotlib python3-pygments
   fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
 )

@@ -36,6 +36,10 @@ for path in ${installed[@]+"${installed[@]}"}; do
 done
 rm -f "$manifest"
 if $purge; then
+  # Website data a web view of Quorel's may have kept under its name.
+  rm -rf "$data_dir/quorel" "${XDG_CACHE_HOME:-$HOME/.cache}/quorel"
+fi
+if $purge; then
   rm -f "$prefix/config.xml" "$prefix"/config.xml.bad* "$prefix/.config.xml.lock"
   rm -rf "$prefix/styles"
 fi

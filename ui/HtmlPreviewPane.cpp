@@ -1,15 +1,13 @@
 #include "ui/HtmlPreviewPane.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
-#include "platform/StringBytes.h"
-#include "ui/WebPageView.h"
-
 HtmlPreviewPane::HtmlPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText,
-                                 std::string documentFolder, std::string modulePath)
-    : PreviewPane(parent, notice, std::move(failureText)), documentFolder(std::move(documentFolder)), modulePath(std::move(modulePath)) {
+                                 std::string documentFolder, std::string modulePath, std::string installationFolder,
+                                 std::string workFolder)
+    : PreviewPane(parent, notice, std::move(failureText)),
+      places{std::move(documentFolder), std::move(installationFolder), std::move(workFolder)},
+      modulePath(std::move(modulePath)) {
   ViewHolder()->SetMinSize(FromDIP(wxSize(200, 240)));
 }
 
@@ -18,7 +16,7 @@ void HtmlPreviewPane::Reveal() {
     return;
   }
   revealed = true;
-  webView = MakeWebPageView(ViewHolder(), modulePath, viewError);
+  webView = MakeWebPageView(ViewHolder(), modulePath, places, viewError);
   if (webView != nullptr) {
     SetView(webView);
     ViewHolder()->Layout();
@@ -35,15 +33,8 @@ bool HtmlPreviewPane::ShowOutput(const std::string& path, std::string& error) {
     error = viewError;
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "the converted page cannot be read";
-    return false;
-  }
-  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // From memory, with the document's folder as its base: the preview file
-  // itself lives elsewhere, and the page may go with its folder at any time.
-  webView->ShowPage(ToWx(page), ToWx(FileUrl(documentFolder) + "/"));
+  // By its URI: the page may be large, and WebKit reads it in its own process.
+  webView->ShowPage(path);
   shownFile = path;
   return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ui/PreviewPane.h"
-
-class WebPageView;
+#include "ui/WebPageView.h"
 
 // The HTML page's preview: the converted page in a web view. The web view
 // (its module, and a WebKit process of its own) is made only when the page
@@ -10,9 +9,12 @@ class WebPageView;
 class HtmlPreviewPane : public PreviewPane {
  public:
   // Relative links in the page (images) resolve against `documentFolder`,
-  // as they would beside the document. `modulePath` is the web view module.
+  // as they would beside the document. `modulePath` is the web view module;
+  // the view may also show files of `installationFolder` and keeps its own
+  // in `workFolder`.
   HtmlPreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText, std::string documentFolder,
-                  std::string modulePath);
+                  std::string modulePath, std::string installationFolder = std::string(),
+                  std::string workFolder = std::string());
 
   void Reveal() override;
 
@@ -24,7 +26,7 @@ class HtmlPreviewPane : public PreviewPane {
   bool ShowOutput(const std::string& path, std::string& error) override;
 
  private:
-  std::string documentFolder;
+  WebViewPlaces places;
   std::string modulePath;
   WebPageView* webView = nullptr;  // owned by the window hierarchy
   bool revealed = false;

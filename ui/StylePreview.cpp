@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/StringBytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,23 +157,7 @@ std::string LogTail(const std::string& logPath, std::size_t limit) {
   std::string tail = log.substr(begin, end - begin);
   return from > 0 ? "\xe2\x80\xa6\n" + tail : tail;  // an ellipsis where the start was cut
 }
-std::string FileUrl(const std::string& absolutePath) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char c : absolutePath) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-    if (plain) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[byte >> 4];
-      url += kHex[byte & 0x0f];
-    }
-  }
-  return url;
-}
+std::string FileUrl(const std::string& absolutePath) { return "file://" + PercentEncodedPath(absolutePath); }
 
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath) {
   const char* const kSample = ": previewing Quorel's sample.";

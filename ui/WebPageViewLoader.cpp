@@ -18,7 +18,8 @@ extern "C" int __lsan_is_turned_off() {  // NOLINT(bugprone-reserved-identifier)
   return moduleLoaded ? 1 : 0;
 }
 
-WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, std::string& error) {
+WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, const WebViewPlaces& places,
+                             std::string& error) {
   struct Loaded {
     std::unique_ptr<SharedModule> module;  // WebKit does not take being unloaded well: kept
     const WebViewModuleTable* table = nullptr;
@@ -38,5 +39,5 @@ WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, st
     }
     moduleLoaded = true;
   }
-  return entry.table->makeView(parent);
+  return entry.table->makeView(parent, places);
 }

@@ -43,8 +43,9 @@ PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format,
   PreviewPane* pane = nullptr;
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
-    const std::string base = std::filesystem::absolute(document.path, ignored).parent_path().string();
-    pane = new HtmlPreviewPane(page, notice, std::move(failureText), base, WebViewModulePath(exeDir));
+    const std::string base = std::filesystem::absolute(document.path, ignored).lexically_normal().parent_path().string();
+    pane = new HtmlPreviewPane(page, notice, std::move(failureText), base, WebViewModulePath(exeDir), exeDir,
+                               folder->Path());
   } else {
     pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }

@@ -9,7 +9,8 @@ namespace {
 class GLibWatch final : public EventLoopWakeups::Watch {
  public:
   GLibWatch(int fd, std::function<void()> ready) : ready(std::move(ready)) {
-    source = g_unix_fd_add(fd, G_IO_IN, &GLibWatch::Ready, this);
+    // A pipe whose writers have all gone reports a hang-up, not input.
+    source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &GLibWatch::Ready, this);
   }
   ~GLibWatch() override {
     if (source != 0) {

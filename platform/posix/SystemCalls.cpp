@@ -1,5 +1,7 @@
 #include "platform/posix/SystemCalls.h"
 
+#include "platform/posix/BackgroundStart.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -53,10 +55,17 @@ bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names
 }
 
 int SystemCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+int SystemCalls::SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 ? flags : ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
 int SystemCalls::Poll(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
 bool SystemCalls::IsTerminal(int fd) { return ::isatty(fd) != 0; }
 
 int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid) {
+  if (setup.background) {
+    return StartInBackground(path, argv, setup, pid);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -64,23 +73,7 @@ int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& se
   if (setup.errorFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, setup.errorFd, STDERR_FILENO);
   }
-  if (setup.background) {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) {
-      sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  } else if (setup.defaultPipeSignal) {
+  if (setup.defaultPipeSignal) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGPIPE);

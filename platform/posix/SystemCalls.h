@@ -13,11 +13,13 @@ struct SpawnSetup {
   int errorFd = -1;                // its standard error, when not this process's
   bool defaultPipeSignal = false;  // SIGPIPE back at its default (this process ignores it)
   // In the background: standard input from the null device, standard output
-  // and error into `outputPath` (made afresh, for this user only), a process
-  // group of its own, and every signal at its default and unblocked, whatever
-  // this process's own watches have set.
+  // and error into `outputFd`, a process group of its own, every signal at
+  // its default and unblocked, whatever this process's own watches have set;
+  // ended (SIGKILL) when this process dies, however it dies; no file it
+  // writes larger than `fileSizeLimit` bytes.
   bool background = false;
-  std::string outputPath;
+  int outputFd = -1;
+  long long fileSizeLimit = 0;  // 0: no limit of ours
 };
 
 // Every system call the settings file and the command runner make goes
@@ -44,11 +46,13 @@ class SystemCalls {
   virtual int Kill(pid_t pid, int signal);
   // A pipe whose two ends are closed in programs this process starts.
   virtual int Pipe(int fds[2]);
+  // Reads from `fd` return at once, with EAGAIN when there is nothing yet.
+  virtual int SetNonBlocking(int fd);
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);
   virtual bool IsTerminal(int fd);
   // Starts `path` (a full path) with `argv`, this process's environment and
   // standard streams, but for what `setup` changes. Returns 0, or the errno
-  // value.
+  // value (of the start itself, or of the program's exec).
   virtual int Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid);
   virtual pid_t WaitPid(pid_t pid, int* status, int options);
   // A descriptor that becomes readable when the process `pid` ends.

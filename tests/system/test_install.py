@@ -26,7 +26,7 @@ class InstallTest(unittest.TestCase):
         self.home = tempfile.mkdtemp(prefix="quorel home ")
         self.addCleanup(shutil.rmtree, self.home, True)
         self.env = headless_env(HOME=self.home, QUOREL_BUILD_DIR=BUILD)
-        for inherited in ("XDG_DATA_HOME", "QUOREL_PREFIX"):
+        for inherited in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "QUOREL_PREFIX"):
             self.env.pop(inherited, None)
         self.prefix = os.path.join(self.home, ".local/lib/quorel")
         self.share = os.path.join(self.home, ".local/share")
@@ -123,6 +123,11 @@ class InstallTest(unittest.TestCase):
         self.script("install.sh", "--no-build")
         with open(os.path.join(self.prefix, "config.xml"), "w") as file:
             file.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel/>\n')
+        # Website data a web view may have kept under the program's name.
+        for kept in (".local/share/quorel/storage", ".cache/quorel/WebKitCache"):
+            os.makedirs(os.path.join(self.home, kept))
+            with open(os.path.join(self.home, kept, "data"), "w") as file:
+                file.write("x\n")
         self.script("uninstall.sh", "--purge")
         self.assertEqual(files_under(self.home), set())
         self.assertFalse(os.path.exists(self.prefix))

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,25 +30,60 @@ namespace {
 class HeldWakeups : public EventLoopWakeups {
  public:
   struct Held : Watch {
-    explicit Held(HeldWakeups& owner) : owner(owner) {}
-    ~Held() override { owner.ready = nullptr; }
+    Held(HeldWakeups& owner, int id) : owner(owner), id(id) {}
+    ~Held() override { owner.watches.erase(id); }
     HeldWakeups& owner;
+    int id;
   };
   std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> callback) override {
-    fd = static_cast<int>(handle);
-    ready = std::move(callback);
-    return std::make_unique<Held>(*this);
+    watches[++lastId] = {static_cast<int>(handle), std::move(callback)};
+    return std::make_unique<Held>(*this, lastId);
   }
-  // Waits until the watched descriptor is ready, as the event loop would, then calls back.
+  bool Watching() const { return !watches.empty(); }
+  // Calls back every watch once, as if each were ready.
+  void CallAll() {
+    for (const int id : Ids()) {
+      const auto found = watches.find(id);
+      if (found != watches.end()) {
+        const std::function<void()> call = found->second.second;
+        call();
+      }
+    }
+  }
+  // Waits until a watched descriptor is ready, as the event loop would, then calls back those that are.
   void RunUntilReady() {
-    ASSERT_TRUE(ready);
-    pollfd wanted{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&wanted, 1, 10000), 1);
-    const std::function<void()> call = ready;
-    call();
+    ASSERT_TRUE(Watching());
+    std::vector<pollfd> wanted;
+    std::vector<int> ids = Ids();
+    for (const int id : ids) {
+      wanted.push_back({watches[id].first, POLLIN, 0});
+    }
+    ASSERT_GT(poll(wanted.data(), wanted.size(), 10000), 0);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const auto found = watches.find(ids[i]);
+      if (wanted[i].revents != 0 && found != watches.end()) {
+        const std::function<void()> call = found->second.second;
+        call();
+      }
+    }
   }
-  int fd = -1;
-  std::function<void()> ready;
+  // Until `done`, or nothing is watched any more.
+  void RunUntil(const std::function<bool()>& done) {
+    while (!done() && Watching()) {
+      RunUntilReady();
+    }
+  }
+
+ private:
+  std::vector<int> Ids() const {
+    std::vector<int> ids;
+    for (const auto& entry : watches) {
+      ids.push_back(entry.first);
+    }
+    return ids;
+  }
+  std::map<int, std::pair<int, std::function<void()>>> watches;
+  int lastId = 0;
 };
 
 // Real calls, except that the start and the waits answer from a script.
@@ -94,7 +131,7 @@ TEST(BackgroundPrograms, AFailedStartIsReportedAtOnceWithItsErrorNumber) {
   bool ended = false;
   const ProgramEnd start = programs->Start({"sh", "-c", "exit 0"}, "/dev/null", [&](const ProgramEnd&) { ended = true; });
   EXPECT_EQ(start.startError, EACCES);
-  EXPECT_FALSE(wakeups.ready) << "nothing to watch";
+  EXPECT_FALSE(wakeups.Watching()) << "nothing to watch";
   EXPECT_FALSE(ended);
 }
 
@@ -125,17 +162,17 @@ TEST(BackgroundPrograms, TheEndIsToldAsItHappened) {
         programs->Start({"sh", "-c", "x"}, "/tmp/log", [&](const ProgramEnd& end) { ended = end; });
     ASSERT_TRUE(start.Started());
     EXPECT_TRUE(calls.setup.background);
-    EXPECT_EQ(calls.setup.outputPath, "/tmp/log");
-    while (!ended && wakeups.ready) {
-      const std::function<void()> call = wakeups.ready;
-      call();
+    EXPECT_GE(calls.setup.outputFd, 0) << "its messages come through a pipe";
+    EXPECT_EQ(calls.setup.fileSizeLimit, kBackgroundFileSizeLimit);
+    while (!ended && wakeups.Watching()) {
+      wakeups.CallAll();
     }
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->signalled, c.signalled);
     EXPECT_EQ(ended->code, c.code);
     EXPECT_EQ(calls.waitCalls, c.waits.size());
     EXPECT_EQ(calls.killed, std::vector<pid_t>{-4242}) << "what it left in its group goes too";
-    EXPECT_FALSE(wakeups.ready) << "no longer watched";
+    EXPECT_FALSE(wakeups.Watching()) << "no longer watched";
   }
 }
 
@@ -185,7 +222,7 @@ TEST(BackgroundPrograms, OnlyAbsoluteFoldersOfPathAreSearched) {
         programs->Start({"quorel-probe"}, scratch.Path() + "/log", [&](const ProgramEnd& end) { ended = end; });
     EXPECT_EQ(start.startError, c.startError);
     if (start.Started()) {
-      wakeups.RunUntilReady();
+      wakeups.RunUntil([&] { return ended.has_value(); });
       ASSERT_TRUE(ended.has_value());
       EXPECT_TRUE(ended->Succeeded());
     }
@@ -200,6 +237,14 @@ bool Runs(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// A killed process may take a moment to be gone.
+bool GoneSoon(pid_t pid) {
+  for (int i = 0; i < 200 && Runs(pid); ++i) {
+    usleep(10000);
+  }
+  return !Runs(pid);
+}
+
 // Real programs: messages go into the log, the end is told, and Stop ends
 // what the program started in the background too.
 TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup) {
@@ -211,7 +256,7 @@ TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup)
   ASSERT_TRUE(programs->Start({"sh", "-c", "echo out; echo err >&2; exit 3"}, log,
                               [&](const ProgramEnd& end) { ended = end; })
                   .Started());
-  wakeups.RunUntilReady();
+  wakeups.RunUntil([&] { return ended.has_value(); });
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->code, 3);
   EXPECT_EQ(ReadWhole(log), "out\nerr\n");
@@ -233,7 +278,44 @@ TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup)
   programs->Stop();
   EXPECT_FALSE(ended.has_value()) << "a stopped program's end is not told";
   EXPECT_FALSE(Runs(shell));
-  EXPECT_FALSE(Runs(sleeper)) << "what it started in the background went too";
+  EXPECT_TRUE(GoneSoon(sleeper)) << "what it started in the background went too";
+}
+
+// However much a program writes, only the tail is kept, in memory and on
+// disk; what it started in the background and left holding its output does
+// not keep its end from being told, and goes with it.
+TEST(BackgroundPrograms, MessagesKeepABoundedTail) {
+  ScratchFolder scratch("quorel-background");
+  const std::string log = scratch.Path() + "/log";
+  const std::string pids = scratch.Path() + "/pids";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string tail;
+  };
+  const std::vector<Case> cases = {
+      {"20 MB of messages", "head -c 20000000 /dev/zero | tr '\\0' x; echo; echo last line >&2; exit 1", "x\nlast line\n"},
+      {"a background process keeps the pipe open",
+       "sleep 60 & echo $! > \"$0\"; echo started; exit 0", "started\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldWakeups wakeups;
+    const auto programs = NewBackgroundPrograms(wakeups, "");
+    std::optional<ProgramEnd> ended;
+    ASSERT_TRUE(programs->Start({"sh", "-c", c.script, pids}, log, [&](const ProgramEnd& end) { ended = end; })
+                    .Started());
+    wakeups.RunUntil([&] { return ended.has_value(); });
+    ASSERT_TRUE(ended.has_value());
+    const std::string kept = ReadWhole(log);
+    EXPECT_LE(kept.size(), kKeptMessageBytes);
+    EXPECT_EQ(kept.substr(kept.size() - std::min(kept.size(), c.tail.size())), c.tail);
+    EXPECT_FALSE(wakeups.Watching());
+    if (std::filesystem::exists(pids)) {
+      EXPECT_TRUE(GoneSoon(std::stoi(ReadWhole(pids)))) << "what it left running went with it";
+      std::filesystem::remove(pids);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/posix/SystemCalls.h"
+
+// Starts a background program (SpawnSetup::background) by fork and exec:
+// posix_spawn cannot ask the kernel to end the child with this process, nor
+// limit the size of the files it writes. Returns 0, or the errno value of
+// the fork or of the exec.
+int StartInBackground(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid);
