@@ -181,6 +181,17 @@ UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::stri
                                    format.converter + " was not run. Choose a style in the options window."};
 }
 
+UserMessage DisplayLostMessage(const std::string& display) {
+  return {"The options window was closed",
+          "The connection to the display " + Printable(display) +
+              " was lost, so the window closed without saving; its previews were ended."};
+}
+
+UserMessage NoDisplayMessage() {
+  return {"Failed to open the options window",
+          "No display could be opened (is DISPLAY set?); the options window needs one."};
+}
+
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason) {
   return {"Failed to open the options window",
           "The options window could not be loaded from " + Printable(modulePath) + ": " + reason};

@@ -35,6 +35,10 @@ UserMessage StyleMissingMessage(const OutputFormat& format, const std::string& r
                                 const std::string& recordedStyle, const std::string& styleFolder);
 UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
                                      const std::string& recordedStyle);
+// The display went away under the options window.
+UserMessage DisplayLostMessage(const std::string& display);
+// The options window was asked for with no display to show it on.
+UserMessage NoDisplayMessage();
 UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std::string& reason);
 
 // The desktop notification for one conversion of `rstFile` to `format` that

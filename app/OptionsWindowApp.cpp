@@ -1,12 +1,16 @@
 #include "app/OptionsWindowApp.h"
 
+#include <wx/log.h>
+
 #include "app/CommandLineTable.h"
 #include "app/Messages.h"
 #include "platform/DebugTrace.h"
 #include "platform/DesktopFeedback.h"
+#include "platform/DisplayAccess.h"
 #include "ui/QuorelFrame.h"
 
 bool OptionsWindowApp::OnInit() {
+  wxLog::EnableLogging(true);  // off while the toolkit started: see RunOptionsWindow
   feedback = NewDesktopFeedback();
   presenter = std::make_unique<Presenter>(*feedback);
   run = std::make_unique<QuorelRun>(*presenter);
@@ -31,6 +35,10 @@ int OptionsWindowApp::OnRun() {
   auto* frame = new QuorelFrame(&run->Config(), run->RstFile(), run->ExeDir(), *this);
   SetTopWindow(frame);
   frame->Show(true);
+  WhenDisplayLost([frame](const std::string& display) {
+    frame->EndPreviews();
+    Presenter::WriteToStderr(DisplayLostMessage(display));
+  });
   const int windowStatus = wxApp::OnRun();
   run->Finish();
   return run->ConversionStatus() != 0 ? run->ConversionStatus() : windowStatus;

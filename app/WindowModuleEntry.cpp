@@ -1,5 +1,6 @@
 // What the window module exports to the executable: one table.
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "app/Messages.h"
 #include "app/OptionsWindowApp.h"
@@ -18,12 +19,14 @@ DesktopFeedback& Feedback() {
 }
 
 // The executable has parsed the command line already, so the toolkit's
-// start-up fails here only when it cannot open the display.
+// start-up fails here only when it cannot open the display. That is said
+// once, in Quorel's words: the toolkit's own line is kept back (its log is
+// off until the application starts, see OptionsWindowApp::OnInit).
 int RunOptionsWindow(int argc, wchar_t** argv) {
+  wxLog::EnableLogging(false);
   const int status = wxEntry(argc, argv);
   if (status == -1) {
-    Presenter::WriteToStderr({"Failed to open the options window",
-                              "No display could be opened (is DISPLAY set?); the options window needs one."});
+    Presenter::WriteToStderr(NoDisplayMessage());
     return 1;
   }
   return status;

@@ -190,6 +190,8 @@ void QuorelFrame::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
+void QuorelFrame::EndPreviews() { previews->End(); }
+
 void QuorelFrame::EndWindow(int status) {
   previews->End();
   ExitWithStatus(status);

@@ -29,6 +29,9 @@ class QuorelFrame : public wxFrame {
   void OnCancel(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Ends every preview's converter and removes their folder, for when the
+  // window cannot close the usual way (the display gone).
+  void EndPreviews();
 
  private:
   void BuildContents();

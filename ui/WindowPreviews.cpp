@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "conversion/InstallationLayout.h"
+#include "platform/EndingSignals.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
-#include "ui/SignalWatch.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& ex
   folder = std::make_unique<PrivateFolder>(kFolderPrefix);
   wakeups = NewEventLoopWakeups();
   scheduler = std::make_unique<PreviewScheduler>();
-  signals = std::make_unique<SignalWatch>([this, quit = std::move(quit)](int signal) {
+  signals = WatchEndingSignals(*wakeups, [this, quit = std::move(quit)](int signal) {
     End();
     quit(128 + signal);
   });

@@ -15,13 +15,13 @@
 class OptionsWindowHost;
 class PreviewPane;
 class PrivateFolder;
-class SignalWatch;
+class EndingSignals;
 class wxWindow;
 
 // The previews of the options window: one pane per page, converting into one
 // private folder. The one owner of what the previews leave: End() stops
 // every converter and removes the folder, whichever way the window closes
-// (Save, Cancel, the close box, or SIGTERM, SIGINT, SIGHUP).
+// (Save, Cancel, the close box, any signal it can catch, or the display gone).
 class WindowPreviews {
  public:
   // `quit` ends the window with the given exit status; a signal calls it
@@ -49,7 +49,7 @@ class WindowPreviews {
   std::unique_ptr<PrivateFolder> folder;
   std::unique_ptr<EventLoopWakeups> wakeups;
   std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
-  std::unique_ptr<SignalWatch> signals;
+  std::unique_ptr<EndingSignals> signals;
   std::vector<PreviewPane*> panes;  // owned by the window hierarchy
   wxTimer drawnLimit;               // should the first page never report being drawn
   bool anyShown = false;

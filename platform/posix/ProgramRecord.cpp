@@ -53,7 +53,13 @@ void EndRecordedProgram(const std::string& path) {
   if (!(in >> pid >> started) || pid <= 1 || started.empty()) {
     return;
   }
-  if (StartTime(static_cast<pid_t>(pid)) == started) {
+  // The program itself may be gone (it ends with the process that started
+  // it) while what it started in its group runs on. The group's id is the
+  // program's process id, which the system gives no other process while the
+  // group lasts: so either that process is still the program, or there is
+  // none and the group, if any, is still the program's.
+  const std::string now = StartTime(static_cast<pid_t>(pid));
+  if (now.empty() || now == started) {
     static_cast<void>(::kill(static_cast<pid_t>(-pid), SIGKILL));
   }
 }

@@ -10,5 +10,6 @@
 // id alone may be another program's by then.
 void RecordRunningProgram(const std::string& path, pid_t pid);
 void ForgetRunningProgram(const std::string& path);
-// Ends the process group of the program noted in `path`, if it still runs.
+// Ends the process group of the program noted in `path`, if it, or what it
+// started, still runs.
 void EndRecordedProgram(const std::string& path);

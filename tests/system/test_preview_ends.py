@@ -1,0 +1,126 @@
+"""Whatever way the options window ends, its previews' converters end with
+it, and what they started in the background too: the built program, a
+real window under Xvfb, stand-in converters that leave a process behind."""
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from options_window import OptionsWindowDriver, wait_until
+from quorel_test import QuorelTestCase, write_stand_in
+
+# A converter that starts a process of its own in the background, notes
+# both process ids, and then takes its time (or, with EXIT, ends at once).
+CONVERTER = ('sleep 300 &\necho $! > "$(dirname "$0")/background.pid"\n'
+             'echo $$ > "$(dirname "$0")/converter.pid"\n'
+             '[ -n "$EXIT" ] && exit 0\nexec sleep 300')
+
+
+def running(pid: int) -> bool:
+    """Alive, not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, IndexError):
+        return False
+
+
+class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
+    def setUp(self):
+        super().setUp()
+        self.document = self.add_document()
+        self.tmp = os.path.join(self.scratch, "tmp")
+        os.makedirs(self.tmp)
+        self.bin = os.path.join(self.scratch, "bin")
+        write_stand_in(self.bin, "rst2pdf", CONVERTER)
+        self.env = dict(os.environ, TMPDIR=self.tmp, PATH=self.bin + os.pathsep + os.environ["PATH"])
+        self.left = []
+        self.addCleanup(self.end_left)
+
+    def end_left(self):
+        for pid in self.left:
+            if running(pid):
+                os.kill(pid, signal.SIGKILL)
+
+    def started(self) -> tuple:
+        """The preview's converter and its background process, once both run."""
+        files = [os.path.join(self.bin, name) for name in ("converter.pid", "background.pid")]
+        wait_until(lambda: all(os.path.exists(f) and os.path.getsize(f) > 0 for f in files), "the preview starts", 30)
+        pids = []
+        for name in files:
+            with open(name) as text:
+                pids.append(int(text.read()))
+            os.remove(name)
+        self.left.extend(pids)
+        return tuple(pids)
+
+    def preview_folders(self) -> list:
+        return [name for name in os.listdir(self.tmp) if name.startswith("quorel-preview-")]
+
+    def test_a_preview_that_ends_takes_what_its_converter_left(self):
+        self.start("--config", self.document, env=dict(self.env, EXIT="1"))
+        converter, background = self.started()
+        wait_until(lambda: not running(converter) and not running(background),
+                   "the converter's background process goes with it", 10)
+        self.press_cancel()
+        self.assertEqual(self.finish(), 0, self.stderr)
+
+    def test_every_way_the_window_ends_ends_the_converters(self):
+        ways = {
+            "Cancel": (self.press_cancel, 0),
+            "SIGTERM": (lambda: self.process.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+            "SIGINT": (lambda: self.process.send_signal(signal.SIGINT), 128 + signal.SIGINT),
+            "SIGHUP": (lambda: self.process.send_signal(signal.SIGHUP), 128 + signal.SIGHUP),
+            "SIGQUIT": (lambda: self.process.send_signal(signal.SIGQUIT), 128 + signal.SIGQUIT),
+            "SIGUSR1": (lambda: self.process.send_signal(signal.SIGUSR1), 128 + signal.SIGUSR1),
+            "SIGALRM": (lambda: self.process.send_signal(signal.SIGALRM), 128 + signal.SIGALRM),
+        }
+        for way, (leave, status) in ways.items():
+            with self.subTest(way=way):
+                self.start("--config", self.document, env=self.env)
+                converter, background = self.started()
+                leave()
+                self.assertEqual(self.finish(), status, self.stderr)
+                wait_until(lambda: not running(converter) and not running(background), "the converters end", 5)
+                self.assertEqual(self.preview_folders(), [], "the private folder is removed")
+
+    def test_killed_outright_its_converter_ends_and_the_next_window_ends_the_rest(self):
+        self.start("--config", self.document, env=self.env)
+        converter, background = self.started()
+        self.process.kill()
+        self.finish()
+        wait_until(lambda: not running(converter), "the converter ends with the window", 5)
+        self.assertTrue(running(background), "what it started outlives it, until a window cleans up")
+        [abandoned] = self.preview_folders()
+
+        write_stand_in(self.bin, "rst2pdf", "exit 0")
+        self.start("--config", self.document, env=self.env)
+        wait_until(lambda: not running(background), "the next window ends it", 10)
+        wait_until(lambda: abandoned not in self.preview_folders(), "the abandoned folder is removed")
+        self.press_cancel()
+        self.assertEqual(self.finish(), 0, self.stderr)
+        self.assertEqual(self.preview_folders(), [])
+
+    def test_the_display_going_away_ends_the_converters_and_says_so(self):
+        # A display of this test's own, to end under the window.
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                                   "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.addCleanup(lambda: server.poll() is not None or (server.kill(), server.wait()))
+        with os.fdopen(read_end) as pipe:
+            display = ":" + pipe.readline().strip()
+        self.process = subprocess.Popen([self.quorel, "--config", self.document], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=dict(self.env, DISPLAY=display))
+        self.addCleanup(self.stop, self.process)
+        converter, background = self.started()
+        server.terminate()
+        server.wait(timeout=10)
+        self.assertEqual(self.finish(), 1)
+        self.assertEqual(self.stderr.decode(),
+                         f"quorel: The options window was closed: The connection to the display {display} was lost,"
+                         " so the window closed without saving; its previews were ended.\n")
+        wait_until(lambda: not running(converter) and not running(background), "the converters end", 5)
+        self.assertEqual(self.preview_folders(), [])
