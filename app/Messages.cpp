@@ -232,8 +232,13 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
       text = problem.end.signalled ? program + " was ended by signal " + std::to_string(problem.end.code) + "."
                                    : program + " failed with exit status " + std::to_string(problem.end.code) + ".";
       break;
+    case Kind::StyleMissing: {
+      const UserMessage message = MessageFor(problem);
+      return message.caption + ": \"" + Printable(problem.style) + "\" is not in " + Printable(problem.styleFolder) +
+             ", so " + program + " will " +
+             (problem.format != nullptr ? problem.format->withoutStyle : "do without it") + ".";
+    }
     case Kind::StyleNotAFileName:
-    case Kind::StyleMissing:
       return MessageFor(problem).text;
   }
   return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;

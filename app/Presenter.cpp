@@ -27,6 +27,10 @@ void Presenter::WriteToStderr(const UserMessage& message) {
 
 void Presenter::Present(const UserMessage& message) {
   WriteToStderr(message);
+  ShowBox(message);
+}
+
+void Presenter::ShowBox(const UserMessage& message) {
   feedback.ShowBox(message.boxDetail.empty() ? message.text : message.text + "\n\n" + message.boxDetail,
                    message.caption);
 }
@@ -49,6 +53,9 @@ void Presenter::Problem(const ConversionProblem& problem) {
   told.push_back(message);
   if (problem.kind == ConversionProblem::Kind::StyleMissing) {
     WriteToStderr(message);  // a notice: the conversion goes on
+  } else if (notifyFirst) {
+    WriteToStderr(message);
+    heldBoxes.push_back(message);
   } else {
     Present(message);
   }
@@ -60,6 +67,11 @@ void Presenter::ConversionEnded(const OutputFormat& format, const std::string& r
     feedback.Notify(ConversionNotification(format, rstFile, outcome.succeeded, told));
   }
   told.clear();
+  const std::vector<UserMessage> boxes = std::move(heldBoxes);
+  heldBoxes.clear();
+  for (const UserMessage& message : boxes) {
+    ShowBox(message);
+  }
 }
 
 void Presenter::FinishNotifications() { feedback.FinishNotifications(); }

@@ -17,13 +17,19 @@ class Presenter : public ConversionListener {
   explicit Presenter(DesktopFeedback& feedback);
 
   void Present(const UserMessage& message);
+  // The box of a message whose stderr lines are written already.
+  void ShowBox(const UserMessage& message);
   // Presents each problem; true when none of them is a failure.
   bool PresentSettingsProblems(const SettingsProblems& problems);
   // A conversion's problem: a notice on stderr only, a failure in a box too.
   void Problem(const ConversionProblem& problem) override;
 
+  // With `notify`, a conversion's failure boxes wait until its notification
+  // is sent: a box waits for its answer, the notification should not.
+  void NotifyFirst(bool notify) { notifyFirst = notify; }
+
   // One conversion has ended: with `notify`, the desktop is told how it went
-  // and what the user was told on the way.
+  // and what the user was told on the way; then the boxes held back show.
   void ConversionEnded(const OutputFormat& format, const std::string& rstFile, const ConversionOutcome& outcome,
                        bool notify);
   void FinishNotifications();
@@ -36,4 +42,6 @@ class Presenter : public ConversionListener {
  private:
   DesktopFeedback& feedback;
   std::vector<UserMessage> told;  // during the current conversion
+  std::vector<UserMessage> heldBoxes;
+  bool notifyFirst = false;
 };

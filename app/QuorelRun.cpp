@@ -22,6 +22,7 @@ void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
   conversions = work.conversions;
   shouldDoConfig = work.optionsWindow;
   notifyDesktop = work.notifyDesktop;
+  presenter.NotifyFirst(notifyDesktop);
   if (!work.anySwitch) {
     DebugTrace("OnCmdLineParsed: no option was set, so setting shouldDoConfig\n");
   }

@@ -5,7 +5,7 @@
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/InstallationLayout.h"
-#include "platform/PlainFile.h"
+#include "conversion/StyleCatalogue.h"
 #include "process/CommandRunner.h"
 #include "process/ErrorTail.h"
 
@@ -28,7 +28,7 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   }
   // The converters take a missing style sheet with a warning and exit 0;
   // the user hears it from Quorel first, in Quorel's words.
-  if (!problem.style.empty() && !IsPlainFile(StylePath(exeDir, format.styleFolder, problem.style))) {
+  if (!problem.style.empty() && FindStyleFile(format.styleFolder, format.styleExtension, problem.style, exeDir).empty()) {
     ConversionProblem notice = problem;
     notice.kind = ConversionProblem::Kind::StyleMissing;
     notice.styleFolder = StyleFolder(exeDir, format.styleFolder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/InstallationLayout.h"
+#include "conversion/StyleCatalogue.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -18,8 +19,11 @@ std::string AsOperand(const std::string& path) {
 ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
                          const std::string& exeDir, const std::string& output) {
   const std::string document = AsOperand(rstFile);
+  // Where the window's list found it; a name found nowhere is handed on as
+  // a file of the style folder, for the converter to say it is missing.
+  const std::string found = FindStyleFile(format.styleFolder, format.styleExtension, styleName, exeDir);
   return {document, output.empty() ? document + format.outputSuffix : AsOperand(output),
-          StylePath(exeDir, format.styleFolder, styleName), exeDir};
+          found.empty() ? StylePath(exeDir, format.styleFolder, styleName) : found, exeDir};
 }
 
 bool IsBareFileName(const std::string& name) {

@@ -6,7 +6,8 @@
 #include "process/CommandLine.h"
 
 // The paths of converting `rstFile` to `format` with the style `styleName`
-// (a bare file name in the format's style folder). The output goes next to
+// (a bare file name, found in the format's style folder or below it as the
+// window's list finds it: FindStyleFile). The output goes next to
 // the document, or to `output` when one is given.
 ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
                          const std::string& exeDir, const std::string& output = std::string());

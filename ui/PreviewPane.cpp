@@ -75,6 +75,7 @@ void PreviewPane::ShowState(const PreviewState& shown) {
       // The earlier preview stays until the new one is there.
       status->SetLabel(wxString::FromUTF8("Converting with ") + StyleForPeople(state.style) +
                        wxString::FromUTF8("\xe2\x80\xa6"));
+      ShowStyleNotice();
       return;
     case PreviewState::Phase::kReady: {
       std::string error;
@@ -83,6 +84,7 @@ void PreviewPane::ShowState(const PreviewState& shown) {
         break;
       }
       status->SetLabel("Preview with " + StyleForPeople(state.style));
+      ShowStyleNotice();
       failure->Hide();
       holder->Show();
       Layout();
@@ -92,6 +94,14 @@ void PreviewPane::ShowState(const PreviewState& shown) {
       ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":", failureText(state.problem));
       break;
   }
+}
+
+void PreviewPane::ShowStyleNotice() {
+  const wxString notice = state.styleMissing ? ToDisplayText(failureText(state.styleNotice)) : wxString();
+  if (!notice.empty()) {
+    status->SetLabel(notice);
+  }
+  status->SetToolTip(notice);
 }
 
 void PreviewPane::ShowFailure(const wxString& title, const std::string& message) {

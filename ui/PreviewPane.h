@@ -46,6 +46,8 @@ class PreviewPane : public wxPanel {
  private:
   void OnFirstPaint(wxPaintEvent& event);
   void RunDrawn();
+  // The status line says when the chosen style is found nowhere.
+  void ShowStyleNotice();
   void ShowFailure(const wxString& title, const std::string& message);
 
   FailureText failureText;

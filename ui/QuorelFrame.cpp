@@ -20,7 +20,7 @@
 #include "ui/NotebookTabs.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PreviewPane.h"
-#include "ui/StyleCatalogue.h"
+#include "conversion/StyleCatalogue.h"
 #include "ui/WindowPages.h"
 
 namespace {

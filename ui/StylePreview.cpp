@@ -41,6 +41,17 @@ PreviewState StylePreview::Failed(const std::string& style, ConversionProblem::K
   return failed;
 }
 
+void StylePreview::NoteMissingStyle(PreviewState& shown) const {
+  if (shown.style.empty() || !setup.styleFound || setup.styleFound(shown.style)) {
+    return;
+  }
+  shown.styleMissing = true;
+  shown.styleNotice.kind = ConversionProblem::Kind::StyleMissing;
+  shown.styleNotice.format = setup.format;
+  shown.styleNotice.style = shown.style;
+  shown.styleNotice.styleFolder = setup.styleFolder;
+}
+
 void StylePreview::Select(const std::string& style) {
   if (shutDown) {
     return;
@@ -87,6 +98,7 @@ void StylePreview::Select(const std::string& style) {
   PreviewState next;
   next.style = style;
   next.phase = PreviewState::Phase::kConverting;
+  NoteMissingStyle(next);
   Present(std::move(next));
 }
 
@@ -108,6 +120,7 @@ void StylePreview::Finished(const std::string& style, const std::string& output,
     next.problem.converterTail = tail;
     RemoveFile(output);
   }
+  NoteMissingStyle(next);
   results[style] = next;
   Present(std::move(next));
 }

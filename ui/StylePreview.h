@@ -18,6 +18,10 @@ struct PreviewState {
   std::string style;          // the selection it belongs to; "" when none is chosen
   std::string output;         // kReady: the converted file
   ConversionProblem problem;  // kFailed: what went wrong
+  // The style is in none of the places the list looks (gone since it was
+  // listed): the converter runs without it, and the preview says so.
+  bool styleMissing = false;
+  ConversionProblem styleNotice;  // when styleMissing: a StyleMissing problem
 };
 
 // One page's preview: converts the document with the selected style into a
@@ -36,6 +40,10 @@ class StylePreview {
     std::string folder;        // private folder for outputs and logs; "" when none could be made
     std::string folderParent;  // where it was to be made, and why it could not
     int folderError = 0;
+    // Whether a chosen style is found (unset: every style is); the style
+    // folder, to name in the notice when it is not.
+    std::function<bool(const std::string& style)> styleFound;
+    std::string styleFolder;
   };
 
   StylePreview(Setup setup, std::unique_ptr<BackgroundPrograms> programs,
@@ -58,6 +66,7 @@ class StylePreview {
   void Finished(const std::string& style, const std::string& output, const std::string& log, const ProgramEnd& end);
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
+  void NoteMissingStyle(PreviewState& state) const;
 
   Setup setup;
   std::unique_ptr<BackgroundPrograms> programs;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "conversion/InstallationLayout.h"
+#include "conversion/StyleCatalogue.h"
 #include "platform/EndingSignals.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
@@ -55,6 +56,10 @@ PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format,
   setup.folder = folder->Path();
   setup.folderParent = folder->Parent();
   setup.folderError = folder->Error();
+  setup.styleFound = [this, &format](const std::string& style) {
+    return !FindStyleFile(format.styleFolder, format.styleExtension, style, this->exeDir).empty();
+  };
+  setup.styleFolder = StyleFolder(exeDir, format.styleFolder);
   const std::string note =
       setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
   const std::size_t index = scheduler->AddPage(

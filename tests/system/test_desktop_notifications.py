@@ -7,8 +7,8 @@ import subprocess
 import time
 import urllib.parse
 
-from quorel_test import (QuorelTestCase, SessionBus, answer_box, headless_env, loaded_libraries, read_calls,
-                         write_settings, write_stand_in)
+from quorel_test import (QuorelTestCase, SessionBus, answer_box, find_window, headless_env, loaded_libraries,
+                         read_calls, write_settings, write_stand_in)
 
 # Each stand-in converter writes a small file of its kind where it was asked to.
 WRITES_PDF = 'printf "%%PDF-1.4\\n%%%%EOF\\n" > "$2"'
@@ -128,6 +128,12 @@ class DesktopNotificationsTest(QuorelTestCase):
                                             DBUS_SESSION_BUS_ADDRESS=bus.address),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(process.kill)
+        find_window("Conversion failed", timeout=60)
+        # The box waits for its answer; the failure's notification has not waited for the box.
+        deadline = time.monotonic() + 10
+        while not self.notifications(bus) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual([note["summary"] for note in self.notifications(bus)], ["report.rst was not converted to PDF"])
         answer_box("Conversion failed", timeout=60)
         _, stderr = process.communicate(timeout=60)
         self.assertEqual(process.returncode, 1)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/StyleCatalogue.h"
+#include "conversion/StyleCatalogue.h"
 #include "installation.h"
 
 namespace fs = std::filesystem;

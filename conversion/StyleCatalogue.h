@@ -12,3 +12,10 @@
 // an empty list.
 std::vector<std::string> ListStyles(const std::string& kind, const std::string& extension,
                                     const std::string& exeDir = ExecutableFolder());
+
+// The file a style's bare `name` stands for: the first file of that name in
+// the order ListStyles lists them, so that what the window shows is what
+// is used; a name the list cannot hold (another extension) only directly in
+// the folder. "" when there is none.
+std::string FindStyleFile(const std::string& kind, const std::string& extension, const std::string& name,
+                          const std::string& exeDir);
