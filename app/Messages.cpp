@@ -203,6 +203,9 @@ UserMessage MessageFor(const ConversionProblem& problem) {
   switch (problem.kind) {
     case Kind::StyleNotAFileName:
       return StyleNotAFileNameMessage(format, problem.rstFile, problem.style);
+    case Kind::NotAFile:
+      return {"Conversion failed", Printable(problem.rstFile) + " is not a regular file (a folder, a FIFO or a device), so " +
+                                       format.converter + " was not run."};
     case Kind::StyleMissing:
       return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
     case Kind::StartFailed:
@@ -210,6 +213,8 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::ConverterFailed:
     case Kind::NoOutput:
     case Kind::NoPrivateFolder:
+    case Kind::FolderRemoved:
+    case Kind::NoSpace:
       break;
   }
   return ConversionFailedMessage(format, problem.rstFile, problem.end, problem.converterTail);
@@ -223,6 +228,12 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
     case Kind::NoPrivateFolder:
       return "No private folder for previews could be made in " + Printable(problem.folder) + ": " +
              Reason(problem.error) + ".";
+    case Kind::FolderRemoved:
+      return "The folder the previews convert into, " + Printable(problem.folder) +
+             ", was removed (by a clean-up of temporary files?); close and open the window again to preview.";
+    case Kind::NoSpace:
+      text = program + " failed: no space left in " + Printable(problem.folder) + ".";
+      break;
     case Kind::StartFailed:
       return program + " could not be started: " + Reason(problem.end.startError) + ".\n\n" + problem.command;
     case Kind::NoOutput:
@@ -239,6 +250,7 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
              (problem.format != nullptr ? problem.format->withoutStyle : "do without it") + ".";
     }
     case Kind::StyleNotAFileName:
+    case Kind::NotAFile:
       return MessageFor(problem).text;
   }
   return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;

@@ -6,6 +6,7 @@
 #include "conversion/ConversionCommands.h"
 #include "conversion/InstallationLayout.h"
 #include "conversion/StyleCatalogue.h"
+#include "platform/FolderState.h"
 #include "process/CommandRunner.h"
 #include "process/ErrorTail.h"
 
@@ -21,6 +22,12 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   problem.format = &format;
   problem.rstFile = rstFile;
   problem.style = config.GetVar(rstFile, format.variable);
+  // A FIFO would keep the converter waiting for ever; a folder it cannot read.
+  if (IsSomethingElseThanAFile(rstFile)) {
+    problem.kind = ConversionProblem::Kind::NotAFile;
+    listener.Problem(problem);
+    return outcome;
+  }
   if (!IsBareFileName(problem.style)) {
     problem.kind = ConversionProblem::Kind::StyleNotAFileName;
     listener.Problem(problem);

@@ -10,11 +10,14 @@
 struct ConversionProblem {
   enum class Kind {
     StyleNotAFileName,  // the recorded style has a folder part; the converter was not run
+    NotAFile,           // the document is a folder, a FIFO or a device; the converter was not run
     StyleMissing,       // the recorded style file is not there; the converter runs all the same
     StartFailed,        // the converter could not be started (`end.startError`)
     ConverterFailed,    // it ran and failed (`end`)
     NoOutput,           // it reported success but wrote nothing
     NoPrivateFolder,    // a preview had nowhere to convert into (`folder`, `error`)
+    FolderRemoved,      // a preview's private folder went while the window was open (`folder`)
+    NoSpace,            // the converter failed (`end`) with no room left in `folder`
   };
   Kind kind = Kind::ConverterFailed;
   const OutputFormat* format = nullptr;
@@ -25,6 +28,6 @@ struct ConversionProblem {
   ProgramEnd end;
   std::string converterTail;        // the converter's last lines on stderr, "" when not read
   bool converterLineOpen = false;   // its stderr ended without a line break
-  std::string folder;               // NoPrivateFolder
+  std::string folder;               // NoPrivateFolder, FolderRemoved, NoSpace
   int error = 0;                    // NoPrivateFolder: the errno
 };

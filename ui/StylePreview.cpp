@@ -1,11 +1,14 @@
 #include "ui/StylePreview.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
+#include "platform/FolderState.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -66,6 +69,13 @@ void StylePreview::Select(const std::string& style) {
     Present(kept->second);
     return;
   }
+  if (!setup.folder.empty() && !FolderExists(setup.folder)) {
+    // Not kept: should the folder come back, the style can be tried again.
+    PreviewState next = Failed(style, ConversionProblem::Kind::FolderRemoved);
+    next.problem.folder = setup.folder;
+    Present(std::move(next));
+    return;
+  }
   if (setup.folder.empty()) {
     PreviewState next = Failed(style, ConversionProblem::Kind::NoPrivateFolder);
     next.problem.folder = setup.folderParent;
@@ -115,14 +125,28 @@ void StylePreview::Finished(const std::string& style, const std::string& output,
     next.phase = PreviewState::Phase::kReady;
     next.output = output;
   } else {
-    next = Failed(style, end.Succeeded() ? ConversionProblem::Kind::NoOutput : ConversionProblem::Kind::ConverterFailed);
+    next = Failed(style, FailureKind(end, tail));
     next.problem.end = end;
     next.problem.converterTail = tail;
+    next.problem.folder = setup.folder;
     RemoveFile(output);
   }
   NoteMissingStyle(next);
   results[style] = next;
   Present(std::move(next));
+}
+
+// What a failure owes to the private folder rather than to the converter:
+// the folder gone (a temporary files cleaner) or its file system full.
+ConversionProblem::Kind StylePreview::FailureKind(const ProgramEnd& end, const std::string& tail) const {
+  if (!FolderExists(setup.folder)) {
+    return ConversionProblem::Kind::FolderRemoved;
+  }
+  if (!end.Succeeded() &&
+      (FileSystemFull(setup.folder) || tail.find(std::strerror(ENOSPC)) != std::string::npos)) {
+    return ConversionProblem::Kind::NoSpace;
+  }
+  return end.Succeeded() ? ConversionProblem::Kind::NoOutput : ConversionProblem::Kind::ConverterFailed;
 }
 
 void StylePreview::StopRunning() {
@@ -179,8 +203,11 @@ PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::str
   }
   std::error_code error;
   const fs::file_status status = fs::status(rstFile, error);
-  if (error || !fs::is_regular_file(status)) {
+  if (error || !fs::exists(status)) {
     return {samplePath, std::string("Document not found") + kSample};
+  }
+  if (!fs::is_regular_file(status)) {
+    return {samplePath, "Not a regular file (a folder, a FIFO or a device)" + std::string(kSample)};
   }
   if (!HasContent(rstFile)) {
     return {samplePath, std::string("Empty document") + kSample};

@@ -67,6 +67,7 @@ class StylePreview {
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
   void NoteMissingStyle(PreviewState& state) const;
+  ConversionProblem::Kind FailureKind(const ProgramEnd& end, const std::string& tail) const;
 
   Setup setup;
   std::unique_ptr<BackgroundPrograms> programs;

@@ -31,6 +31,7 @@ ssize_t SystemCalls::Read(int fd, void* data, std::size_t size) { return ::read(
 ssize_t SystemCalls::Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 int SystemCalls::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int SystemCalls::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int SystemCalls::StatFileSystem(const char* path, struct statvfs* space) { return ::statvfs(path, space); }
 int SystemCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }

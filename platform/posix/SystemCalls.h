@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -34,6 +35,7 @@ class SystemCalls {
   virtual ssize_t Write(int fd, const void* data, std::size_t size);
   virtual int Fstat(int fd, struct stat* status);
   virtual int Stat(const char* path, struct stat* status);
+  virtual int StatFileSystem(const char* path, struct statvfs* space);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fsync(int fd);
   virtual int Flock(int fd, int operation);

@@ -1,6 +1,8 @@
 // The preview's state machine with children the test starts and ends itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,6 +255,8 @@ TEST(StylePreviewText, SampleStandsInForAMissingOrEmptyDocument) {
   const std::string empty = scratch.Path() + "/empty.rst";
   WriteWhole(full, "Title\n=====\n");
   WriteWhole(empty, "");
+  const std::string fifo = scratch.Path() + "/fifo.rst";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string document;
     std::string path;
@@ -262,7 +266,8 @@ TEST(StylePreviewText, SampleStandsInForAMissingOrEmptyDocument) {
       {full, full, ""},
       {empty, "S", "Empty document"},
       {scratch.Path() + "/gone.rst", "S", "Document not found"},
-      {scratch.Path(), "S", "Document not found"},
+      {scratch.Path(), "S", "Not a regular file"},
+      {fifo, "S", "Not a regular file"},
       {"", "S", "No document given"},
   };
   for (const Case& c : cases) {
