@@ -188,7 +188,8 @@ UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std:
 
 UserMessage MessageFor(const ConversionProblem& problem) {
   using Kind = ConversionProblem::Kind;
-  const OutputFormat& format = *problem.format;
+  // Every problem of a conversion or a preview names its format.
+  const OutputFormat& format = problem.format != nullptr ? *problem.format : kOutputFormats.front();
   switch (problem.kind) {
     case Kind::StyleNotAFileName:
       return StyleNotAFileNameMessage(format, problem.rstFile, problem.style);
