@@ -155,9 +155,6 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
     return;  // a second click or Enter while the first Save waits
   }
   saving = true;
-  if (wxWindow* const saveButton = FindWindow(kSaveId)) {
-    saveButton->Disable();
-  }
   previews->End();
   SettingsProblems problems;
   for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {

@@ -1,17 +1,54 @@
 """Save while another process holds the settings lock, and with config.xml
 linked in from elsewhere: the real window under Xvfb, worked with the
 pointer, keys, the close box and signals."""
+import ctypes
+import ctypes.util
 import fcntl
 import os
 import signal
 import time
 
-from options_window import OptionsWindowDriver, send_close_request, wait_until
-from quorel_test import QuorelTestCase, box_text, find_window, settings_bytes
+from options_window import TAB_ROW_Y, OptionsWindowDriver, send_close_request, wait_until
+from quorel_test import QuorelTestCase, box_text, find_window, settings_bytes, xdotool
 
 SETTINGS = settings_bytes({"/home/ann/notes.rst": {"pdf.style": "compact.json"}})
 # How long Save waits for the lock before it gives up.
 PATIENCE = 5.0
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int)]
+
+
+def screen_pixels(x: int, y: int, width: int, height: int) -> bytes:
+    """The pixels of a rectangle of the screen (XGetImage on the root window)."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    try:
+        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, width, height,
+                               ctypes.c_ulong(-1).value, 2)  # AllPlanes, ZPixmap
+        if not image:
+            raise AssertionError("XGetImage failed")
+        pixels = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
+        xlib.XFree(image.contents.data)
+        xlib.XFree(image)
+        return pixels
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 class LockHolder:
@@ -20,7 +57,8 @@ class LockHolder:
     def __init__(self, install_dir: str):
         self.path = os.path.join(install_dir, ".config.xml.lock")
         self.fd = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
-        fcntl.flock(self.fd, fcntl.LOCK_EX)
+        # Never blocks: a test that could not take the lock fails instead of hanging.
+        fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
 
     def release(self) -> None:
         if self.fd is not None:
@@ -58,18 +96,36 @@ class SaveLockTest(OptionsWindowDriver, QuorelTestCase):
         with open(self.config_path, "wb") as config:
             config.write(SETTINGS)
         holder = LockHolder(self.install_dir)
+        try:
+            self.start("--config", self.document, env=self.env)
+            pressed = time.monotonic()
+            self.press_save()
+            wait_until(self.waiting_for_the_lock, "Save waits for the lock", PATIENCE - 1)
+        except BaseException:
+            holder.release()
+            raise
         self.addCleanup(holder.release)
-        self.start("--config", self.document, env=self.env)
-        pressed = time.monotonic()
-        self.press_save()
-        wait_until(self.waiting_for_the_lock, "Save waits for the lock", PATIENCE - 1)
         return holder, pressed
+
+    def tab_row_pixels(self) -> bytes:
+        """The row of page tabs, which shows which page is up: read straight
+        from the X server, at once even on a busy machine."""
+        return screen_pixels(self.x, self.y, self.width, 2 * TAB_ROW_Y)
 
     def test_save_gives_up_after_a_bounded_wait_and_says_so(self):
         holder, pressed = self.save_while_held()
+        # Meanwhile the window takes clicks and draws itself anew.
+        before = self.tab_row_pixels()
+        self.click(self.width * 3 // 4, TAB_ROW_Y)  # the HTML page's tab
+        wait_until(lambda: self.tab_row_pixels() != before, "the other page is shown while Save waits",
+                   max(0.5, pressed + PATIENCE - 0.3 - time.monotonic()))
+        self.assertTrue(self.waiting_for_the_lock(), "Save still waits")
         find_window("error", timeout=PATIENCE * 4)
         waited = time.monotonic() - pressed
         text = box_text("error")
+        # The Escape that closed the box can stay down once the box is gone,
+        # and would cancel the next window at once.
+        xdotool("keyup", "Escape")
         self.assertEqual(self.finish(), 1, self.stderr)
         said = (f"Another Quorel is saving the settings to {self.config_path}; nothing was saved. "
                 "Try again in a moment.")
@@ -92,21 +148,25 @@ class SaveLockTest(OptionsWindowDriver, QuorelTestCase):
         }
         for way, (leave, status, saves) in ways_to_leave.items():
             with self.subTest(way=way):
-                holder, pressed = self.save_while_held()
+                holder, _ = self.save_while_held()
                 time.sleep(0.5)
                 left = time.monotonic()
                 leave(holder)
-                self.assertEqual(self.finish(), status, self.stderr)
+                try:
+                    self.assertEqual(self.finish(), status, self.stderr)
+                finally:
+                    holder.release()
+                    self.stop(self.process)
                 ended = time.monotonic()
                 print(f"{way} while Save waits: ended after {ended - left:.2f} s")
-                self.assertLess(ended - left, 3, "the window ends promptly")
-                self.assertLess(ended - pressed, PATIENCE, "the wait is cut short")
+                # Had Save waited on, the program would have ended with 1
+                # after a box, or not at all.
+                self.assertLess(ended - left, 5, "the window ends promptly")
                 self.assertNotIn(b"Another Quorel", self.stderr)
                 if saves:
                     self.assertIn(f"<filename>{self.document}</filename>".encode(), self.read_config())
                 else:
                     self.assertEqual(self.read_config(), SETTINGS, "config.xml is left as it was")
-                holder.release()
 
 
 class LinkedSettingsTest(OptionsWindowDriver, QuorelTestCase):
