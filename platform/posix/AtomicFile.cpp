@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/PlainFile.h"
@@ -134,7 +135,11 @@ FileResult FollowLinks(SystemCalls& sys, const std::string& path, std::string& t
     if (sys.ReadLink(target.c_str(), next) < 0) {
       return {errno == EINVAL || errno == ENOENT ? 0 : errno};
     }
-    target = !next.empty() && next.front() == '/' ? next : Split(target).folder + next;
+    if (!next.empty() && next.front() == '/') {
+      target = std::move(next);
+    } else {
+      target = Split(target).folder.append(next);  // relative to the link's folder
+    }
   }
   return {ELOOP};
 }
