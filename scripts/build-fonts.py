@@ -12,9 +12,12 @@ per em; in monospaced faces narrowed to its cell), so that one font holds
 what a document in that style draws:
 
 - QuorelCJKSans: WenQuanYi Micro Hei with DejaVu Sans's Greek, symbols and
-  scripts; QuorelCJKMono: WenQuanYi Micro Hei Mono with DejaVu Sans Mono's.
+  scripts, then GNU FreeSerif's other scripts (Thai, Indic, Ethiopic...);
+  QuorelCJKMono: WenQuanYi Micro Hei Mono with DejaVu Sans Mono's, DejaVu
+  Sans Condensed's and FreeSerif's.
 - QuorelSansMono (four faces): DejaVu Sans Mono with the number forms,
-  letterlike and other symbols of DejaVu Sans Condensed.
+  letterlike and other symbols and scripts of DejaVu Sans Condensed, then
+  FreeSerif's other scripts, narrowed to its cell.
 - Quorel Serif (four faces): GNU FreeSerif with DejaVu Serif's and then
   DejaVu Sans's symbols (the ruble sign, double-struck letters, check marks).
   Its files keep FreeSerif's file names: rst2pdf maps bold and italic by
@@ -48,14 +51,15 @@ PLACEHOLDER = "../fonts/"
 # file: (family, subfamily, base (file, face index), donors in order, monospaced)
 FACES = {
     "QuorelCJKSans.ttf": ("Quorel CJK Sans", "Regular", ("wqy/wqy-microhei.ttc", 0),
-                          ["dejavu/DejaVuSans.ttf"], False),
+                          ["dejavu/DejaVuSans.ttf", "freefont/FreeSerif.ttf"], False),
     "QuorelCJKMono.ttf": ("Quorel CJK Mono", "Regular", ("wqy/wqy-microhei.ttc", 1),
-                          ["dejavu/DejaVuSansMono.ttf", "dejavu/DejaVuSansCondensed.ttf"], True),
+                          ["dejavu/DejaVuSansMono.ttf", "dejavu/DejaVuSansCondensed.ttf", "freefont/FreeSerif.ttf"],
+                          True),
 }
-for suffix, sans in (("", ""), ("-Bold", "-Bold"), ("-Oblique", "-Oblique"), ("-BoldOblique", "-BoldOblique")):
+for suffix, free in (("", ""), ("-Bold", "Bold"), ("-Oblique", "Italic"), ("-BoldOblique", "BoldItalic")):
     FACES[f"QuorelSansMono{suffix}.ttf"] = (
         "Quorel Sans Mono", suffix[1:] or "Regular", (f"dejavu/DejaVuSansMono{suffix}.ttf", 0),
-        [f"dejavu/DejaVuSansCondensed{sans}.ttf"], True)
+        [f"dejavu/DejaVuSansCondensed{suffix}.ttf", f"freefont/FreeSerif{free}.ttf"], True)
 for suffix, free, serif, sans in (("", "", "", ""), ("-Bold", "Bold", "-Bold", "-Bold"),
                                   ("-Italic", "Italic", "-Italic", "-Oblique"),
                                   ("-BoldItalic", "BoldItalic", "-BoldItalic", "-BoldOblique")):

@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
   python3-matplotlib python3-pygments
   docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
+  python3.11-doc python3-dateparser
 )
 
 missing=()
