@@ -17,9 +17,10 @@ CJK_DOCUMENTS = {"zh-reporting-issues", "ja-howto", "ko-howto", "zh-tw-howto"}
 # rst2pdf stops on the first formula matplotlib's mathtext cannot parse, with
 # its own default style as well; that document is checked in HTML only.
 HTML_ONLY = {"mathematics"}
-# Symbols the font of a style lacks, as the README says (measured with
-# fontTools); any other character drawn without a glyph is a fault.
-DOCUMENTED_GAPS = {"cjk-sans.json": set("‑‒‣⁃ℂℕℚℝℤ∄∓∘∙≃⊊⊋⊖⋯▫▸►☀☂☃☐☑☒⚠✗⟨⟩")}
+# Characters the fonts of a style lack, as the README says; any other
+# character drawn without a glyph is a fault. The built fonts leave none
+# but CJK in the Latin styles.
+DOCUMENTED_GAPS = {}
 
 FIELD_NAMES = {
     "demo": ["Author:", "Address:", "Contact:", "Authors:", "Organization:", "Version:", "Status:",
@@ -154,6 +155,16 @@ class StyleLayoutTest(QuorelTestCase):
         # The figures that keep this check lean, in the test log.
         print(f"\nconverted in {started - began:.0f} s, PDFs read in {read - started:.0f} s, "
               f"pages laid out in {time.monotonic() - read:.0f} s", file=sys.stderr)
+        # Each style's coverage of the corpus, as the README gives it.
+        for style in pdf_styles:
+            drawn, missing = set(), set()
+            for conversion in (c for c in pdfs if c.style == style and hasattr(c, "fonts")):
+                for font in conversion.fonts.values():
+                    drawn |= set(font["drawn"])
+                    missing |= set(font["missing"])
+            cjk = {c for c in missing if layout.is_cjk(c)}
+            print(f"{style}: {len(drawn)} characters drawn; without a glyph {len(cjk)} CJK and "
+                  f"{''.join(sorted(missing - cjk)) or 'nothing else'}", file=sys.stderr)
 
         for conversion in pdfs:
             document, style = conversion.document, conversion.style
