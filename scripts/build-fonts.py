@@ -18,9 +18,10 @@ what a document in that style draws:
 - QuorelSansMono (four faces): DejaVu Sans Mono with the number forms,
   letterlike and other symbols and scripts of DejaVu Sans Condensed, then
   FreeSerif's other scripts, narrowed to its cell.
-- Quorel Serif (four faces): GNU FreeSerif with DejaVu Serif's and then
-  DejaVu Sans's symbols (the ruble sign, double-struck letters, check marks).
-  Its files keep FreeSerif's file names: rst2pdf maps bold and italic by
+- FreeSerif (four faces): GNU FreeSerif with DejaVu Serif's and then
+  DejaVu Sans's symbols (the ruble sign, double-struck letters, check marks),
+  under its own names (FreeFont reserves none). Its files keep FreeSerif's
+  file names too: rst2pdf maps bold and italic by
   the file names of a style's font list, and only for files it finds by
   bare name, so book-serif.json lists the packaged FreeSerif files after
   these, which ReportLab then opens but does not register again.
@@ -48,7 +49,8 @@ from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 PACKAGED = "/usr/share/fonts/truetype"
 PLACEHOLDER = "../fonts/"
 
-# file: (family, subfamily, base (file, face index), donors in order, monospaced)
+# file: (family, subfamily, base (file, face index), donors in order, monospaced);
+# a family of None keeps the base font's names.
 FACES = {
     "QuorelCJKSans.ttf": ("Quorel CJK Sans", "Regular", ("wqy/wqy-microhei.ttc", 0),
                           ["dejavu/DejaVuSans.ttf", "freefont/FreeSerif.ttf"], False),
@@ -64,7 +66,7 @@ for suffix, free, serif, sans in (("", "", "", ""), ("-Bold", "Bold", "-Bold", "
                                   ("-Italic", "Italic", "-Italic", "-Oblique"),
                                   ("-BoldItalic", "BoldItalic", "-BoldItalic", "-BoldOblique")):
     FACES[f"FreeSerif{free}.ttf"] = (
-        "Quorel Serif", suffix[1:] or "Regular", (f"freefont/FreeSerif{free}.ttf", 0),
+        None, suffix[1:] or "Regular", (f"freefont/FreeSerif{free}.ttf", 0),
         [f"dejavu/DejaVuSerif{serif}.ttf", f"dejavu/DejaVuSans{sans}.ttf"], False)
 
 # Tables indexed by glyph that would need an entry for every added glyph;
@@ -104,10 +106,14 @@ def copied_glyph(donor: TTFont, name: str, scale: float, cell):
     return pen.glyph(), round(advance)
 
 
-def set_names(font: TTFont, family: str, subfamily: str, donors) -> None:
+def set_names(font: TTFont, family, subfamily: str, donors) -> None:
     table = font["name"]
     copyright_notice = table.getDebugName(0) or ""
     sources = "; ".join(f"{d['name'].getDebugName(4)}: {d['name'].getDebugName(0)}" for d in donors)
+    if family is None:
+        for platform, encoding, language in ((3, 1, 0x409), (1, 0, 0)):
+            table.setName(f"{copyright_notice} Glyphs added from {sources}", 0, platform, encoding, language)
+        return
     postscript = family.replace(" ", "") + "-" + subfamily
     table.names = [record for record in table.names if record.nameID not in (0, 1, 2, 3, 4, 6, 16, 17, 18, 21, 22)]
     for name_id, text in ((0, f"{copyright_notice} Glyphs added from {sources}"), (1, family), (2, subfamily),
