@@ -21,10 +21,10 @@ what a document in that style draws:
 - FreeSerif (four faces): GNU FreeSerif with DejaVu Serif's and then
   DejaVu Sans's symbols (the ruble sign, double-struck letters, check marks),
   under its own names (FreeFont reserves none). Its files keep FreeSerif's
-  file names too: rst2pdf maps bold and italic by
-  the file names of a style's font list, and only for files it finds by
-  bare name, so book-serif.json lists the packaged FreeSerif files after
-  these, which ReportLab then opens but does not register again.
+  file names too: rst2pdf maps bold and italic by the file names of a
+  style's font list, and only for files it finds by bare name, so
+  book-serif.json lists the packaged FreeSerif files after these, which
+  ReportLab then opens but does not register again.
 
 Needs Debian's python3-fonttools, fonts-dejavu-core, fonts-dejavu-extra,
 fonts-freefont-ttf and fonts-wqy-microhei. The output depends on those
@@ -43,7 +43,7 @@ import sys
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection, TTFont, newTable
+from fontTools.ttLib import TTCollection, TTFont
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
 PACKAGED = "/usr/share/fonts/truetype"
@@ -72,7 +72,7 @@ for suffix, free, serif, sans in (("", "", "", ""), ("-Bold", "Bold", "-Bold", "
 # Tables indexed by glyph that would need an entry for every added glyph;
 # ReportLab reads none of them.
 DROPPED = ("hdmx", "LTSH", "VDMX", "vhea", "vmtx", "DSIG", "FFTM")
-# Format 0 widths and the like are for characters, not glyphs: kept as they are.
+# Character maps rebuilt with the added characters; any other (Mac Roman) is kept.
 UNICODE_SUBTABLES = ((0, 3), (0, 4), (3, 1), (3, 10))
 
 
@@ -123,8 +123,9 @@ def set_names(font: TTFont, family, subfamily: str, donors) -> None:
 
 
 def extend_cmap(font: TTFont, added: dict) -> None:
-    """Adds {code point: glyph name} to every Unicode subtable, with a full
-    (3, 10) one for code points past the Basic Multilingual Plane."""
+    """Replaces the Unicode character maps by a (3, 1) one for the Basic
+    Multilingual Plane and a full (3, 10) one, with {code point: glyph name}
+    added; ReportLab reads the last Unicode map of a font."""
     table = font["cmap"]
     full = dict(font.getBestCmap())
     full.update(added)

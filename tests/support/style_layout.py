@@ -4,8 +4,9 @@ The documents come from Debian's documentation packages (docutils-doc,
 linux-doc-6.1, python3.11-doc, and the README of python3-dateparser),
 copied at test time with the folders their include directives expect. The
 Python documents are Sphinx sources: the converters report Sphinx's own
-roles and directives as unknown and print them as such, with any style. Each is converted by the built quorel with every shipped
-style; the helpers here read the results back: fonts and glyphs
+roles and directives as unknown and print them as such, with any style.
+Each is converted by the built quorel with every shipped style; the
+helpers here read the results back: fonts and glyphs
 (pdf_glyphs.py under Debian's Python), word boxes (poppler's
 `pdftotext -bbox-layout`), and the HTML laid out by headless Chromium.
 """
