@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct SpawnSetup {
 
 // Every system call the settings file and the command runner make goes
 // through this one object, so that a test can put a substitute in place and
-// inject a failed start, EINTR, a short or failed write or a failed rename.
+// inject a failed start, EINTR, a short or failed write, a failed rename or a
+// lock held elsewhere.
 // Everything else uses the real calls.
 class SystemCalls {
  public:
@@ -43,6 +45,9 @@ class SystemCalls {
   virtual int Rename(const char* from, const char* to);
   virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // The target `path` names if it is a symbolic link (readlink); -1 with
+  // EINVAL if it is not one.
+  virtual int ReadLink(const char* path, std::string& target);
   // Names in `folder` (without "." and ".."); false when it cannot be read.
   virtual bool ListFolder(const char* folder, std::vector<std::string>& names);
   virtual int Kill(pid_t pid, int signal);
@@ -52,6 +57,9 @@ class SystemCalls {
   virtual int SetNonBlocking(int fd);
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);
   virtual bool IsTerminal(int fd);
+  // The monotonic clock, and a pause on it: a test can make time pass.
+  virtual std::chrono::steady_clock::time_point Now();
+  virtual void Sleep(std::chrono::milliseconds duration);
   // Starts `path` (a full path) with `argv`, this process's environment and
   // standard streams, but for what `setup` changes. Returns 0, or the errno
   // value (of the start itself, or of the program's exec).
