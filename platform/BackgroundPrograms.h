@@ -46,7 +46,7 @@ class BackgroundPrograms {
   virtual void Stop() = 0;
 };
 
-inline constexpr std::size_t kKeptMessageBytes = 16 * 1024;
+inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
 // No file a background program writes may grow beyond this.
 inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 

@@ -14,4 +14,4 @@ bool FolderExists(const std::string& path);
 
 // Whether the file system holding `path` has less than `room` bytes left
 // for this user.
-bool FileSystemFull(const std::string& path, unsigned long long room = 1024 * 1024);
+bool FileSystemFull(const std::string& path, unsigned long long room = 1024ULL * 1024);

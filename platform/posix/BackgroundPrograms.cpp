@@ -18,7 +18,7 @@ namespace {
 
 // One read per wakeup: a program that floods its messages gets its turn in
 // the event loop like everything else, and the window stays responsive.
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 class PosixBackgroundPrograms final : public BackgroundPrograms {
  public:
