@@ -270,7 +270,8 @@ class AwkwardInputTest(QuorelTestCase):
             file.write(b"Title\n=====\n")
         cases = [
             ("empty argument", b"", []),
-            ("a folder", self.scratch.encode(), [self.scratch.encode()]),
+            # Not run at all: a converter cannot read a folder (and would wait for ever on a FIFO).
+            ("a folder", self.scratch.encode(), "refused"),
             ("a missing document", b"/no/such/document.rst", [b"/no/such/document.rst"]),
             ("a path of 4000 bytes", self.long_path(4000), None),
             ("every awkward character", awkward, None),
@@ -282,8 +283,13 @@ class AwkwardInputTest(QuorelTestCase):
                 if os.path.exists(log):
                     os.remove(log)
                 result = self.run_quorel("--pdf", "--html", document, env=self.env, timeout=60)
-                self.assertEqual(result.returncode, 0, result.stderr)
                 calls = read_calls(self.bin_dir)
+                if expected_last == "refused":
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(b"is not a regular file", result.stderr)
+                    self.assertEqual(calls, [])
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
                 if not document:
                     self.assertEqual(calls, [])
                     continue
