@@ -15,6 +15,8 @@ class HtmlPreviewPane : public PreviewPane {
                   std::string modulePath);
 
   void Reveal() override;
+  // Where relative links resolve from the next page on.
+  void SetDocumentFolder(const std::string& folder) { documentFolder = folder; }
 
   bool HasWebView() const { return webView != nullptr; }
   // The converted file last handed to the web view.
