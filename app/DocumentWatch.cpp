@@ -32,6 +32,7 @@ int FollowSaves(const std::string& rstFile, const std::function<void()>& convert
     return 1;
   }
   DocumentFollow follow(Present(rstFile));
+  convert();
   for (;;) {
     if (watch->Wait(follow.WaitMs(NowMs()))) {
       const FolderChanges changes = watch->TakeChanges();

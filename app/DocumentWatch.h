@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-// Runs `convert` after each save of `rstFile` (written in place or renamed
+// Runs `convert` once, then after each save of `rstFile` (written in place or renamed
 // over), once per burst of saves, and tells on stderr when the document goes
 // (it is converted again once it is back). Watches the document's folder
 // and waits without waking while nothing changes; a signal ends it, as it

@@ -17,7 +17,9 @@ bool QuorelApp::OnInit() {
   if (!wxApp::OnInit()) {
     return false;
   }
-  run->RunConversions();
+  if (!run->Watching()) {
+    run->RunConversions();  // a watch converts once it sees every save
+  }
   return true;
 }
 

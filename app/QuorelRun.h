@@ -20,7 +20,7 @@ class QuorelRun {
   void LoadSettings();
   void TakeCommandLine(const wxCmdLineParser& parser);
   void RunConversions();
-  // "--watch": the conversions again after each save of the document, until
+  // "--watch": the conversions, then again after each save of the document, until
   // a signal ends the program; returns only when the document can no longer
   // be followed (1).
   int WatchDocument();
