@@ -29,13 +29,15 @@ void PageColumn::Lay(const std::vector<Size>& points, int viewWidth, double zoom
 
 PageColumn::Place PageColumn::PlaceAt(int y) const {
   if (boxes.empty()) {
-    return {};
+    return {0, -1.0};  // the top of whatever comes
   }
   // The last page that starts at or above `y`.
   const auto after = std::upper_bound(boxes.begin(), boxes.end(), y, [](int at, const Box& box) { return at < box.y; });
   const auto page = after == boxes.begin() ? boxes.begin() : after - 1;
   const double down = static_cast<double>(y - page->y) / page->height;
-  return {static_cast<int>(page - boxes.begin()), std::clamp(down, 0.0, 1.0)};
+  // Above the first page is the margin, a place of its own.
+  const double least = page == boxes.begin() ? -1.0 : 0.0;
+  return {static_cast<int>(page - boxes.begin()), std::clamp(down, least, 1.0)};
 }
 
 int PageColumn::YOf(const Place& place) const {
