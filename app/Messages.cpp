@@ -1,5 +1,6 @@
 #include "app/Messages.h"
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -24,6 +25,12 @@ std::string UnusableTail(const std::string& shownPath) {
 std::string Counted(const char* text, int count, const std::string& shownPath) {
   const std::string times = count > 1 ? std::to_string(count) + " times, " : std::string();
   return std::string(text) + " (" + times + "in " + shownPath + ")";
+}
+
+// The lock file is opened without following a link, which the system
+// reports as a loop of links.
+std::string LockReason(int error) {
+  return error == ELOOP ? "it is a symbolic link, which Quorel does not follow" : Reason(error);
 }
 
 std::string Megabytes(unsigned long long bytes) { return std::to_string((bytes + (1U << 20) - 1) >> 20) + " MB"; }
@@ -98,6 +105,16 @@ UserMessage MessageFor(const SettingsProblem& problem) {
                   (problem.keptPath.empty() ? std::string()
                                             : "\nThe settings file " + path + " could not be read; it was kept as " +
                                                   Printable(problem.keptPath) + ".")};
+    case Kind::LockBusy:
+      return {kSettingsCaption,
+              "Another Quorel is saving the settings to " + path + "; nothing was saved. Try again in a moment."};
+    case Kind::LockUnusable:
+      return {kSettingsCaption, "Could not save the settings to " + path + ": its lock file " +
+                                    Printable(problem.lockPath) + " cannot be used (" + LockReason(problem.error) +
+                                    "); nothing was saved."};
+    case Kind::LockWaitStopped:
+      return {kSettingsCaption, "Saving the settings to " + path +
+                                    " was stopped while another Quorel was saving them; nothing was saved."};
   }
   return {kSettingsCaption, "unknown problem with " + path};
 }
@@ -105,7 +122,8 @@ UserMessage MessageFor(const SettingsProblem& problem) {
 bool IsFailure(const SettingsProblem& problem) {
   using Kind = SettingsProblem::Kind;
   return problem.kind == Kind::EmptyDocumentPath || problem.kind == Kind::Unstorable ||
-         problem.kind == Kind::KeepFailed || problem.kind == Kind::WriteFailed;
+         problem.kind == Kind::KeepFailed || problem.kind == Kind::WriteFailed || problem.kind == Kind::LockBusy ||
+         problem.kind == Kind::LockUnusable || problem.kind == Kind::LockWaitStopped;
 }
 
 UserMessage StartFailedMessage(const std::string& commandText, int error) {
@@ -223,7 +241,8 @@ UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std:
 
 UserMessage MessageFor(const ConversionProblem& problem) {
   using Kind = ConversionProblem::Kind;
-  const OutputFormat& format = *problem.format;
+  // Every problem of a conversion or a preview names its format.
+  const OutputFormat& format = problem.format != nullptr ? *problem.format : kOutputFormats.front();
   switch (problem.kind) {
     case Kind::StyleNotAFileName:
       return StyleNotAFileNameMessage(format, problem.rstFile, problem.style);

@@ -15,3 +15,35 @@ install(TARGETS quorel_webview LIBRARY DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/styles DESTINATION .)
 # Previewed by the options window when the document is missing or empty.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.rst DESTINATION samples)
+
+# The PDF styles' fonts: packaged fonts with the glyphs they lack added,
+# built by scripts/build-fonts.py into styles/fonts/ of the staged
+# installation, one face a command so that they build in parallel.
+find_program(QUOREL_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(quorel_build_fonts ${PROJECT_SOURCE_DIR}/scripts/build-fonts.py)
+execute_process(COMMAND ${QUOREL_DEBIAN_PYTHON} ${quorel_build_fonts} --list
+                OUTPUT_VARIABLE quorel_font_names OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" quorel_font_names "${quorel_font_names}")
+set(quorel_fonts_dir ${QUOREL_STAGE_DIR}/styles/fonts)
+set(quorel_fonts)
+foreach(face IN LISTS quorel_font_names)
+  add_custom_command(OUTPUT ${quorel_fonts_dir}/${face}
+                     COMMAND ${QUOREL_DEBIAN_PYTHON} ${quorel_build_fonts} ${quorel_fonts_dir} ${face}
+                     DEPENDS ${quorel_build_fonts}
+                     COMMENT "Building font ${face}")
+  list(APPEND quorel_fonts ${quorel_fonts_dir}/${face})
+endforeach()
+# rst2pdf finds fonts only by absolute path or in the current folder, so
+# the staged styles name the staged fonts; runs after every copy of the styles.
+add_custom_target(quorel_stage_fonts ALL
+                  COMMAND ${QUOREL_DEBIAN_PYTHON} ${quorel_build_fonts} --point ${QUOREL_STAGE_DIR}/styles
+                          ${quorel_fonts_dir}
+                  DEPENDS ${quorel_fonts})
+add_dependencies(quorel_stage_fonts quorel_stage_styles)
+
+install(DIRECTORY ${quorel_fonts_dir} DESTINATION styles)
+# The installed styles name the installed fonts (DESTDIR, if any, is where
+# files go now, not where they will be found).
+install(CODE "execute_process(COMMAND \"${QUOREL_DEBIAN_PYTHON}\" \"${quorel_build_fonts}\" --point
+  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/styles\" \"\${CMAKE_INSTALL_PREFIX}/styles/fonts\"
+  COMMAND_ERROR_IS_FATAL ANY)")

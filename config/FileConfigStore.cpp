@@ -71,6 +71,20 @@ FileUse ReadSettingsFile(const std::string& path, FileVariables& into, SettingsP
   return FileUse::Read;
 }
 
+SettingsProblem::Kind LockProblemKind(ExclusiveFileLock::State state) {
+  using Kind = SettingsProblem::Kind;
+  switch (state) {
+    case ExclusiveFileLock::State::Busy:
+      return Kind::LockBusy;
+    case ExclusiveFileLock::State::Stopped:
+      return Kind::LockWaitStopped;
+    case ExclusiveFileLock::State::Held:
+    case ExclusiveFileLock::State::Unusable:
+      break;
+  }
+  return Kind::LockUnusable;
+}
+
 }  // namespace
 
 FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) {
@@ -102,9 +116,16 @@ SettingsProblems FileConfigStore::Load() {
   return problems;
 }
 
-SettingsProblems FileConfigStore::Save() {
+SettingsProblems FileConfigStore::Save(const LockWait& wait) {
   using Kind = SettingsProblem::Kind;
-  const ExclusiveFileLock lock(configPath);
+  const ExclusiveFileLock lock(configPath, wait);
+  if (!lock.Held()) {
+    // Unlocked, another run's save could be lost between this read and write.
+    SettingsProblem problem = ProblemAt(configPath, LockProblemKind(lock.Outcome()));
+    problem.lockPath = lock.LockPath();
+    problem.error = lock.Error();
+    return {problem};
+  }
 
   // What the file holds now; its problems were told when it was loaded.
   FileVariables current;

@@ -5,6 +5,7 @@
 
 #include "config/FileVariables.h"
 #include "config/SettingsProblem.h"
+#include "platform/FileLock.h"
 
 // Per-document settings ("pdf.style", "html.style"), kept in config.xml.
 class FileConfigStore {
@@ -23,7 +24,8 @@ class FileConfigStore {
   // Records this run's values into the settings file as it is on disk now
   // (another run may have saved since this one loaded), under a lock, and
   // replaces the file atomically. Every other document's entries survive.
-  [[nodiscard]] SettingsProblems Save();
+  // The lock is waited for as `wait` says; without it nothing is written.
+  [[nodiscard]] SettingsProblems Save(const LockWait& wait = LockWait());
 
   const SettingsProblems& LoadProblems() const { return loadProblems; }
   const FileVariables& Variables() const { return fileVars; }

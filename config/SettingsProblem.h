@@ -19,6 +19,9 @@ struct SettingsProblem {
     KeptUnusable,       // the unusable file was kept as `keptPath` and replaced
     KeepFailed,         // the unusable file could not be kept as `keptPath` (`error`); nothing saved
     WriteFailed,        // the new file could not be written (`error`)
+    LockBusy,           // another process held `lockPath` for the whole wait; nothing saved
+    LockUnusable,       // `lockPath` could not be opened or locked (`error`); nothing saved
+    LockWaitStopped,    // the caller stopped the wait for `lockPath`; nothing saved
   };
 
   Kind kind = Kind::Unreadable;
@@ -30,6 +33,7 @@ struct SettingsProblem {
   std::string detail;
   std::string document;
   std::string keptPath;
+  std::string lockPath;
 };
 
 using SettingsProblems = std::vector<SettingsProblem>;

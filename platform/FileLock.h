@@ -1,20 +1,48 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
+
+// How long a lock is waited for, and what runs between tries.
+struct LockWait {
+  std::chrono::milliseconds patience{5000};
+  // Runs between tries, so that a window stays alive while it waits; false
+  // stops the wait at once (the window was asked to end). None: the wait
+  // only sleeps.
+  std::function<bool()> keepAlive;
+};
 
 // An exclusive lock, held by this object, on the hidden lock file beside
 // `path` (".<name>.lock"), so that processes that read, change and replace
-// `path` take turns. Waits until the lock is free. Without a lock file (a
-// folder that cannot be written) no lock is held; `Held()` tells.
+// `path` take turns. The lock is tried without blocking, again and again
+// with short pauses, for `wait.patience` at most.
 class ExclusiveFileLock {
  public:
-  explicit ExclusiveFileLock(const std::string& path);
+  enum class State {
+    Held,      // this object holds the lock
+    Busy,      // another process held it for the whole wait
+    Stopped,   // the keep-alive call stopped the wait
+    Unusable,  // the lock file cannot be opened or locked: Error() says why
+  };
+
+  ExclusiveFileLock(const std::string& path, const LockWait& wait);
   ~ExclusiveFileLock();
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
 
-  bool Held() const { return descriptor >= 0; }
+  State Outcome() const { return state; }
+  bool Held() const { return state == State::Held; }
+  // The errno value of what failed, for Unusable.
+  int Error() const { return error; }
+  const std::string& LockPath() const { return lockPath; }
+
+  // The pause between two tries.
+  static constexpr std::chrono::milliseconds kRetryPause{20};
 
  private:
+  std::string lockPath;
+  State state = State::Unusable;
+  int error = 0;
   int descriptor = -1;
 };

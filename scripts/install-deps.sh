@@ -4,14 +4,15 @@
 # packages already present are left alone.
 set -euo pipefail
 
-# To build Quorel and run it: the toolkit, the converters and the fonts the
-# shipped styles name.
+# To build Quorel and run it: the toolkit, the converters, and the fonts the
+# shipped styles name with fontTools, which builds the styles' own fonts.
 packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev wx3.2-headers libgtk-3-dev libexpat1-dev
   libpoppler-glib-dev libwxgtk-webview3.2-dev
   python3-docutils rst2pdf python3-matplotlib python3-pygments
   fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
+  python3-fonttools
 )
 # To test it as well: the test frameworks, the lint tools, a display to
 # test the window on, and the documents and tools the style checks use.
@@ -22,7 +23,7 @@ if [ "${1:-}" = "--test" ]; then
     xvfb xauth xdotool x11-utils imagemagick poppler-utils
     desktop-file-utils man-db
     dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 shared-mime-info
-    docutils-doc linux-doc-6.1 chromium python3-fonttools python3-pdfminer
+    docutils-doc linux-doc-6.1 python3.11-doc python3-dateparser chromium python3-pdfminer
   )
 fi
 
@@ -44,4 +45,4 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"

@@ -12,7 +12,9 @@ echo "== build and test"
 "$root/scripts/build.sh" -DQUOREL_TESTS=ON -DQUOREL_BENCH=ON
 # In a temporary folder of its own, which must be empty afterwards: neither
 # the tests nor the programs they run may leave anything of theirs there.
+# Open to every user as /tmp is: some tests run Quorel as another user.
 suite_tmp=$(mktemp -d)
+chmod 1777 "$suite_tmp"
 (cd "$root/build" && TMPDIR="$suite_tmp" ctest --output-on-failure -j"$jobs")
 if [ -n "$(ls -A "$suite_tmp")" ]; then
   echo "the suite left this in its TMPDIR:" >&2

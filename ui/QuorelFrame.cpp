@@ -61,8 +61,10 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::stri
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
       host(host) {
-  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host,
-                                              [](int status) { ExitWithStatus(status); });
+  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
+    ending = true;
+    ExitWithStatus(status);
+  });
   BuildContents();
   // The first preview starts once the window is up.
   CallAfter([this] { previews->PageShown(static_cast<size_t>(notebook->GetSelection())); });
@@ -152,6 +154,10 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
 }
 
 void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
+  if (saving) {
+    return;  // a second click or Enter while the first Save waits
+  }
+  saving = true;
   previews->End();
   SettingsProblems problems;
   for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {
@@ -159,7 +165,21 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
       problems.push_back(*refused);
     }
   }
-  const SettingsProblems saveProblems = config->Save();
+  // While another Quorel holds the settings lock, the window repaints and
+  // takes keys, clicks and signals; any of them may end it, which ends the
+  // wait. Idle time and queued events wait, so nothing deletes the window
+  // under this handler.
+  LockWait wait;
+  wait.keepAlive = [this] {
+    if (wxEventLoopBase* const loop = wxEventLoopBase::GetActive()) {
+      loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    }
+    return !ending;
+  };
+  const SettingsProblems saveProblems = config->Save(wait);
+  if (ending) {
+    return;  // left during the wait: nothing was saved, and how it ended decides the status
+  }
   problems.insert(problems.end(), saveProblems.begin(), saveProblems.end());
   ExitWithStatus(host.TellSettingsProblems(problems) ? 0 : 1);
 }
@@ -167,6 +187,14 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
 void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { EndWindow(0); }
 
 void QuorelFrame::OnClose(wxCloseEvent& event) {
+  if (saving && event.CanVeto()) {
+    // Save's wait runs inside this window's handler: the window stays until
+    // the wait has stopped, and the program ends as the close box ends it.
+    event.Veto();
+    EndWindow(0);
+    return;
+  }
+  ending = true;
   previews->End();
   event.Skip();  // the frame goes, and with the last window the program
 }
@@ -191,6 +219,7 @@ void QuorelFrame::OnCharHook(wxKeyEvent& event) {
 }
 
 void QuorelFrame::EndWindow(int status) {
+  ending = true;
   previews->End();
   ExitWithStatus(status);
 }

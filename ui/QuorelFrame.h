@@ -42,6 +42,8 @@ class QuorelFrame : public wxFrame {
   std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::unique_ptr<WindowPreviews> previews;
   wxNotebook* notebook = nullptr;  // owned by the window hierarchy
+  bool saving = false;  // Save is in progress, perhaps waiting for the settings lock
+  bool ending = false;  // Cancel, Escape, the close box or a signal ended the window
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/PlainFile.h"
@@ -122,6 +123,27 @@ void RemoveLeftoverTemporaries(SystemCalls& sys, const std::string& path) {
   }
 }
 
+// The file that `path` leads to through symbolic links (`path` itself when
+// it is no link), so that a settings file kept elsewhere and linked in is
+// replaced where it is, and the link stays. A link to nothing leads to the
+// file it names, which the write then makes.
+FileResult FollowLinks(SystemCalls& sys, const std::string& path, std::string& target) {
+  constexpr int kMostLinks = 40;  // as the kernel allows in one path
+  target = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::string next;
+    if (sys.ReadLink(target.c_str(), next) < 0) {
+      return {errno == EINVAL || errno == ENOENT ? 0 : errno};
+    }
+    if (!next.empty() && next.front() == '/') {
+      target = std::move(next);
+    } else {
+      target = Split(target).folder.append(next);  // relative to the link's folder
+    }
+  }
+  return {ELOOP};
+}
+
 // A copy for file systems without hard links; written to a name nobody has,
 // so that no earlier copy is replaced.
 FileResult CopyToNewFile(const std::string& from, const std::string& to) {
@@ -147,8 +169,13 @@ FileResult CopyToNewFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-FileResult WriteFileAtomically(const std::string& path, const std::string& bytes) {
+FileResult WriteFileAtomically(const std::string& linkedPath, const std::string& bytes) {
   SystemCalls& sys = CurrentSystemCalls();
+  std::string path;
+  const FileResult followed = FollowLinks(sys, linkedPath, path);
+  if (!followed.Ok()) {
+    return followed;
+  }
   std::string temporary;
   const int fd = OpenNewTemporary(sys, path, temporary);
   if (fd < 0) {
@@ -177,8 +204,16 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
   return {};
 }
 
-FileResult KeepCopy(const std::string& path, const std::string& keptBase, std::string& keptPath) {
+FileResult KeepCopy(const std::string& linkedPath, const std::string& keptBase, std::string& keptPath) {
   SystemCalls& sys = CurrentSystemCalls();
+  // The copy is of the file itself: a copy of a link would show the new
+  // contents once the file it leads to is replaced.
+  std::string path;
+  const FileResult followed = FollowLinks(sys, linkedPath, path);
+  if (!followed.Ok()) {
+    keptPath = keptBase;
+    return followed;
+  }
   for (int number = 0; number < 1000; ++number) {
     keptPath = number == 0 ? keptBase : keptBase + "." + std::to_string(number);
     // A hard link keeps the file without reading it, so an unreadable file

@@ -33,7 +33,9 @@ std::string FindProgram(SystemCalls& sys, const std::string& name, int& error) {
     const std::string::size_type end = search.find(':', start);
     const std::string folder = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!folder.empty() && folder[0] == '/') {
-      const std::string candidate = folder + "/" + name;
+      std::string candidate = folder;
+      candidate += '/';
+      candidate += name;
       if (IsExecutableFile(sys, candidate)) {
         return candidate;
       }

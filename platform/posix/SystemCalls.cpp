@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
+#include <thread>
 
 extern char** environ;
 
@@ -37,6 +40,21 @@ int SystemCalls::Close(int fd) { return ::close(fd); }
 int SystemCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int SystemCalls::Link(const char* from, const char* to) { return ::link(from, to); }
 int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
+int SystemCalls::ReadLink(const char* path, std::string& target) {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink(path, buffer, sizeof buffer);
+  if (length < 0) {
+    return -1;
+  }
+  if (static_cast<std::size_t>(length) == sizeof buffer) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  target.assign(buffer, static_cast<std::size_t>(length));
+  return 0;
+}
+
 int SystemCalls::Kill(pid_t pid, int signal) { return ::kill(pid, signal); }
 
 bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names) {
@@ -56,6 +74,8 @@ bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names
 int SystemCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
 int SystemCalls::Poll(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
 bool SystemCalls::IsTerminal(int fd) { return ::isatty(fd) != 0; }
+std::chrono::steady_clock::time_point SystemCalls::Now() { return std::chrono::steady_clock::now(); }
+void SystemCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& setup, pid_t& pid) {
   posix_spawn_file_actions_t actions;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +24,8 @@ struct SpawnSetup {
 
 // Every system call the settings file and the command runner make goes
 // through this one object, so that a test can put a substitute in place and
-// inject a failed start, EINTR, a short or failed write or a failed rename.
+// inject a failed start, EINTR, a short or failed write, a failed rename or a
+// lock held elsewhere.
 // Everything else uses the real calls.
 class SystemCalls {
  public:
@@ -40,6 +42,9 @@ class SystemCalls {
   virtual int Rename(const char* from, const char* to);
   virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // The target `path` names if it is a symbolic link (readlink); -1 with
+  // EINVAL if it is not one.
+  virtual int ReadLink(const char* path, std::string& target);
   // Names in `folder` (without "." and ".."); false when it cannot be read.
   virtual bool ListFolder(const char* folder, std::vector<std::string>& names);
   virtual int Kill(pid_t pid, int signal);
@@ -47,6 +52,9 @@ class SystemCalls {
   virtual int Pipe(int fds[2]);
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);
   virtual bool IsTerminal(int fd);
+  // The monotonic clock, and a pause on it: a test can make time pass.
+  virtual std::chrono::steady_clock::time_point Now();
+  virtual void Sleep(std::chrono::milliseconds duration);
   // Starts `path` (a full path) with `argv`, this process's environment and
   // standard streams, but for what `setup` changes. Returns 0, or the errno
   // value.

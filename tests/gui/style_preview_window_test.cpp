@@ -146,16 +146,19 @@ TEST_F(WindowTest, CloseBoxWhileAPreviewRunsLeavesNothing) {
   ExpectNothingLeft();
 }
 
-TEST_F(WindowTest, EscapeCancelsAndEnterSaves) {
+TEST_F(WindowTest, EscapeCancels) {
   const std::string before = ReadWhole(ConfigPath());
   EXPECT_EQ(RunLoop([this] { Press(WXK_ESCAPE); }), 0);
   ExpectNothingLeft();
   EXPECT_EQ(ReadWhole(ConfigPath()), before);
+}
 
+TEST_F(WindowTest, EnterSaves) {
   wxComboBox* const pdfBox = dynamic_cast<wxComboBox*>(frame->FindWindowByName("comboBox"));
   ASSERT_NE(pdfBox, nullptr);
   pdfBox->SetSelection(pdfBox->FindString("fine.json"));
   EXPECT_EQ(RunLoop([this] { Press(WXK_RETURN); }), 0);
+  ExpectNothingLeft();
   EXPECT_EQ(FileConfigStore(ConfigPath()).GetVar(document, "pdf.style"), "fine.json");
 }
 

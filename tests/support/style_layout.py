@@ -1,9 +1,12 @@
 """Layout checks of the shipped styles on real documents.
 
 The documents come from Debian's documentation packages (docutils-doc,
-linux-doc-6.1), copied at test time with the folders their include
-directives expect. Each is converted by the built quorel with every shipped
-style; the helpers here read the results back: fonts and glyphs
+linux-doc-6.1, python3.11-doc, and the README of python3-dateparser),
+copied at test time with the folders their include directives expect. The
+Python documents are Sphinx sources: the converters report Sphinx's own
+roles and directives as unknown and print them as such, with any style.
+Each is converted by the built quorel with every shipped style; the
+helpers here read the results back: fonts and glyphs
 (pdf_glyphs.py under Debian's Python), word boxes (poppler's
 `pdftotext -bbox-layout`), and the HTML laid out by headless Chromium.
 """
@@ -21,6 +24,8 @@ SUPPORT = os.path.dirname(os.path.abspath(__file__))
 DEBIAN_PYTHON = "/usr/bin/python3"
 DOCUTILS_DOCS = "/usr/share/doc/docutils-doc"
 KERNEL_DOCS = "/usr/share/doc/linux-doc-6.1/Documentation"
+PYTHON_DOCS = "/usr/share/doc/python3.11/html/_sources"
+DATEPARSER_DOCS = "/usr/share/doc/python3-dateparser"
 
 # name: (package folder, path inside it, files its includes need, lines kept or None for all).
 # Of the long references only the opening sections are kept (ending before a
@@ -30,7 +35,7 @@ CORPUS = {
     "demo": (DOCUTILS_DOCS, "docs/user/rst/demo.txt", ["docs/user/rst/images/biohazard.png",
                                                         "docs/user/rst/images/title.png"], None),
     "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"], 605),
-    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"], 1291),
+    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"], 2429),
     "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"], None),
     "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", [], 408),
     "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", [], None),
@@ -41,6 +46,15 @@ CORPUS = {
                             ["translations/zh_CN/disclaimer-zh_CN.rst.gz"], None),
     "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", [], None),
     "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", [], None),
+    # Translators' names and addresses in a literal block.
+    "zh-tw-howto": (KERNEL_DOCS, "translations/zh_TW/process/howto.rst.gz",
+                    ["translations/zh_TW/disclaimer-zh_TW.rst.gz"], None),
+    # Latin, Greek, Cyrillic, number forms and emoji, in text and code.
+    "python-unicode": (PYTHON_DOCS, "howto/unicode.rst.txt", [], None),
+    # A table of a hundred encodings, several to a row.
+    "python-codecs": (PYTHON_DOCS, "library/codecs.rst.txt", [], None),
+    # Dates in French, Russian, Thai, Turkish and Chinese in a code block.
+    "dateparser": (DATEPARSER_DOCS, "README.rst.gz", [], None),
 }
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -242,6 +256,30 @@ def words_outside(pages, style_file: str, slack: float = 1.5) -> list:
             if w.x0 < left - slack or w.x1 > right + slack + hang:
                 outside.append(w)
     return outside
+
+
+def row_words(word, page) -> set:
+    """The words of at least three letters printed level with `word`: the
+    text of its table row, or of its line."""
+    return {w.text for w in page.words if len(w.text) >= 3 and w.y0 < word.y1 and word.y0 < w.y1}
+
+
+def words_past_converter(pages, style_file: str, reference_pages, slack: float = 1.5) -> list:
+    """Words off the paper, or outside the text frame where the converter's
+    own style keeps the document inside its frame (reference_pages; None
+    when it was not converted). rst2pdf makes tables with narrow columns
+    wider than the frame with its own style too: a word outside is where
+    the converter's own words are outside when its row shares a word with
+    a row of theirs."""
+    theirs = set()
+    for word in words_outside(reference_pages or [], None, slack):
+        theirs |= row_words(word, reference_pages[word.page])
+    faults = []
+    for word in words_outside(pages, style_file, slack):
+        page = pages[word.page]
+        if word.x0 < 0 or word.x1 > page.width or not row_words(word, page) & theirs:
+            faults.append(word)
+    return faults
 
 
 def overlapping_words(pages, share: float = 0.3) -> list:

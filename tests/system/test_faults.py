@@ -107,6 +107,8 @@ class SaveFaultsTest(QuorelTestCase):
 
     def test_fault_table(self):
         path = self.config_path
+        lock = os.path.join(self.install_dir, ".config.xml.lock")
+        outside = os.path.join(self.scratch, "elsewhere")
         cases = [
             # (name, prepare, runs as, boxes before the window opens, exit
             #  status, told on stderr, check afterwards). Each message on
@@ -124,8 +126,33 @@ class SaveFaultsTest(QuorelTestCase):
                       self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
             ("folder not writable",
              lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o644)),
-             "nobody", [], 1, [f"quorel: error: Could not save the settings to {path}: Permission denied"],
+             "nobody", [], 1, [f"quorel: error: Could not save the settings to {path}: its lock file {lock} "
+                               "cannot be used (Permission denied); nothing was saved."],
              lambda: self.assertEqual(self.read(path), OTHER_DOCUMENTS)),
+            # A lock file that cannot be used is never a reason to save unlocked.
+            ("lock file is a folder",
+             lambda: (self.write_config(OTHER_DOCUMENTS), os.mkdir(lock)),
+             "root", [], 1, [f"quorel: error: Could not save the settings to {path}: its lock file {lock} "
+                             "cannot be used (Is a directory); nothing was saved."],
+             lambda: self.assertEqual(self.read(path), OTHER_DOCUMENTS)),
+            ("lock file read-only, of another user",
+             lambda: (self.write_config(OTHER_DOCUMENTS), os.chown(path, 65534, 65534),
+                      os.chmod(self.install_dir, 0o777), self.write_lock(0o444)),
+             "nobody", [], 1, [f"quorel: error: Could not save the settings to {path}: its lock file {lock} "
+                               "cannot be used (Permission denied); nothing was saved."],
+             lambda: self.assertEqual(self.read(path), OTHER_DOCUMENTS)),
+            ("lock file links to a file elsewhere",
+             lambda: (self.write_config(OTHER_DOCUMENTS), self.write_outside(b"theirs"), os.symlink(outside, lock)),
+             "root", [], 1, [f"quorel: error: Could not save the settings to {path}: its lock file {lock} "
+                             "cannot be used (it is a symbolic link, which Quorel does not follow); nothing was saved."],
+             lambda: (self.assertEqual(self.read(path), OTHER_DOCUMENTS),
+                      self.assertEqual(self.read(outside), b"theirs"))),
+            ("lock file links to nothing elsewhere",
+             lambda: (self.write_config(OTHER_DOCUMENTS), os.symlink(outside, lock)),
+             "root", [], 1, [f"quorel: error: Could not save the settings to {path}: its lock file {lock} "
+                             "cannot be used (it is a symbolic link, which Quorel does not follow); nothing was saved."],
+             lambda: (self.assertEqual(self.read(path), OTHER_DOCUMENTS),
+                      self.assertFalse(os.path.lexists(outside), "nothing is made outside the installation"))),
             ("config.xml not readable",
              lambda: (self.write_config(OTHER_DOCUMENTS), os.chmod(path, 0o000), os.chown(path, 65534, 65534),
                       os.chmod(self.install_dir, 0o777)),
@@ -149,11 +176,25 @@ class SaveFaultsTest(QuorelTestCase):
                 check()
                 self.assertEqual(self.leftovers(), [])
 
+    def write_lock(self, mode: int) -> None:
+        """A lock file of root's with `mode`."""
+        lock = os.path.join(self.install_dir, ".config.xml.lock")
+        with open(lock, "wb"):
+            pass
+        os.chmod(lock, mode)
+
+    def write_outside(self, data: bytes) -> None:
+        with open(os.path.join(self.scratch, "elsewhere"), "wb") as outside:
+            outside.write(data)
+
     def write_inside(self, folder: str) -> None:
         with open(os.path.join(folder, "inside"), "wb") as inside:
             inside.write(b"kept")
 
     def reset_installation(self) -> None:
+        outside = os.path.join(self.scratch, "elsewhere")
+        if os.path.lexists(outside):
+            os.remove(outside)
         for name in os.listdir(self.install_dir):
             if name.startswith("config.xml") or name.startswith(".config.xml"):
                 target = os.path.join(self.install_dir, name)

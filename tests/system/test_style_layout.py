@@ -13,29 +13,32 @@ from quorel_test import QuorelTestCase
 # Styles that claim Chinese, Japanese and Korean; the others cover Latin,
 # Greek, Cyrillic and technical symbols only.
 CJK_STYLES = {"cjk-sans.json"}
-CJK_DOCUMENTS = {"zh-reporting-issues", "ja-howto", "ko-howto"}
+CJK_DOCUMENTS = {"zh-reporting-issues", "ja-howto", "ko-howto", "zh-tw-howto"}
 # rst2pdf stops on the first formula matplotlib's mathtext cannot parse, with
 # its own default style as well; that document is checked in HTML only.
 HTML_ONLY = {"mathematics"}
-# Symbols the font of a style lacks, as the README says (measured with
-# fontTools); any other character drawn without a glyph is a fault.
-DOCUMENTED_GAPS = {"cjk-sans.json": set("‑‒‣⁃ℂℕℚℝℤ∄∓∘∙≃⊊⊋⊖⋯▫▸►☀☂☃☐☑☒⚠✗⟨⟩")}
+# Characters the fonts of a style lack, as the README says; any other
+# character drawn without a glyph is a fault. The built fonts leave none
+# but CJK in the Latin styles.
+DOCUMENTED_GAPS = {}
 
 FIELD_NAMES = {
     "demo": ["Author:", "Address:", "Contact:", "Authors:", "Organization:", "Version:", "Status:",
              "Copyright:"],
     "kvm-api": ["Capability:", "Architectures:", "Type:", "Parameters:", "Returns:"],
+    "directives": ["Elements:", "Arguments:", "Options:", "Content:"],
 }
-CAPTIONS = {"proc": [f"Table 1-{n}" for n in range(1, 6)] + [f"Table 2-{n}" for n in range(1, 3)]}
+# Every table caption of the document ("Table 1-10:" cannot pass for "Table 1-1:").
+CAPTIONS = {"proc": [f"Table 1-{n}:" for n in range(1, 13)]}
 
 
 def pdf_cases(document, style):
     """(check name, function returning a list of faults) for one PDF."""
     return [
         ("fonts embedded, every character drawn has a glyph", lambda c: glyph_faults(c, style)),
-        # Tables in indented blocks are sized by the converter itself, which
-        # puts a few words past the frame even with its own style: no more.
-        ("no more words outside the text frame than with the converter's style",
+        # The converter widens tables with narrow columns past the frame even
+        # with its own style: words outside only in the rows where its are.
+        ("no words off the paper, or outside the frame where the converter's style keeps them in",
          lambda c: outside_faults(c)),
         ("no words printed over each other", lambda c: layout.overlapping_words(c.pages)[:10]),
         ("text no smaller than 5 pt", lambda c: [f"{size:.1f} pt"] if (size := layout.smallest_text(c.pages)) < 5
@@ -51,11 +54,11 @@ def pdf_cases(document, style):
 
 
 def outside_faults(conversion):
-    outside = conversion.outside
     reference = conversion.reference
-    allowed = len(layout.words_outside(reference.pages, None)) if reference and hasattr(reference, "pages") else 0
-    return [f"{len(outside)} words outside, the converter's style has {allowed}"] + outside[:10] \
-        if len(outside) > allowed else []
+    past = layout.words_past_converter(conversion.pages, conversion.style_file,
+                                       getattr(reference, "pages", None))
+    return [f"{len(past)} words off the paper or outside the frame where the converter's style keeps the text in"] \
+        + past[:10] if past else []
 
 
 def glyph_faults(conversion, style):
@@ -152,6 +155,16 @@ class StyleLayoutTest(QuorelTestCase):
         # The figures that keep this check lean, in the test log.
         print(f"\nconverted in {started - began:.0f} s, PDFs read in {read - started:.0f} s, "
               f"pages laid out in {time.monotonic() - read:.0f} s", file=sys.stderr)
+        # Each style's coverage of the corpus, as the README gives it.
+        for style in pdf_styles:
+            drawn, missing = set(), set()
+            for conversion in (c for c in pdfs if c.style == style and hasattr(c, "fonts")):
+                for font in conversion.fonts.values():
+                    drawn |= set(font["drawn"])
+                    missing |= set(font["missing"])
+            cjk = {c for c in missing if layout.is_cjk(c)}
+            print(f"{style}: {len(drawn)} characters drawn; without a glyph {len(cjk)} CJK and "
+                  f"{''.join(sorted(missing - cjk)) or 'nothing else'}", file=sys.stderr)
 
         for conversion in pdfs:
             document, style = conversion.document, conversion.style

@@ -9,17 +9,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/posix/SystemCalls.h"
 #include "test_files.h"
 
 namespace {
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
 
 enum class Call { Open, Write, Fsync, Close, Rename, Link };
 
@@ -239,6 +248,118 @@ TEST_F(AtomicFile, KeepCopyReportsWhenNeitherLinkNorCopyWorks) {
   EXPECT_EQ(KeepCopy(path, path + ".bad", kept).error, ENOSPC);
   EXPECT_EQ(ReadWhole(path), oldBytes);
   EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+}
+
+// Records each rename, then makes it.
+class RecordedRenames : public SystemCalls {
+ public:
+  std::vector<std::pair<std::string, std::string>> renames;
+  int Rename(const char* from, const char* to) override {
+    renames.emplace_back(from, to);
+    return SystemCalls::Rename(from, to);
+  }
+};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+// A settings file kept elsewhere and linked in (as dotfile managers do) is
+// replaced where it is, by one rename beside it, and the link stays.
+TEST_F(AtomicFile, LinkedFileIsReplacedWhereItIsAndTheLinkStays) {
+  ScratchFolder elsewhere{"quorel-dotfiles"};
+  const std::string dotfiles = elsewhere.Path();
+  const std::string target = dotfiles + "/quorel.xml";
+  const struct {
+    const char* name;
+    std::string link;    // what config.xml holds
+    std::string middle;  // a link config.xml leads through, "" for none
+    bool targetThere;
+  } cases[] = {
+      {"absolute link", target, "", true},
+      {"relative link", "../" + std::filesystem::path(dotfiles).filename().string() + "/quorel.xml", "", true},
+      {"link to a link", dotfiles + "/middle", "quorel.xml", true},
+      {"link to a file not yet there", target, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    for (const std::string& name : Entries(dotfiles)) {
+      std::filesystem::remove(dotfiles + "/" + name);
+    }
+    if (c.targetThere) {
+      WriteWhole(target, oldBytes);
+      ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    }
+    if (!c.middle.empty()) {
+      ASSERT_EQ(symlink(c.middle.c_str(), (dotfiles + "/middle").c_str()), 0);
+    }
+    ASSERT_EQ(symlink(c.link.c_str(), path.c_str()), 0);
+    RecordedRenames calls;
+    FileResult result;
+    {
+      ScopedSystemCalls scoped(calls);
+      result = WriteFileAtomically(path, newBytes);
+    }
+    ASSERT_TRUE(result.Ok()) << std::strerror(result.error);
+    EXPECT_EQ(std::filesystem::read_symlink(path).string(), c.link);
+    EXPECT_EQ(ReadWhole(target), newBytes);
+    ASSERT_EQ(calls.renames.size(), 1U);
+    const std::filesystem::path from = std::filesystem::path(calls.renames[0].first).lexically_normal();
+    EXPECT_EQ(from.parent_path(), dotfiles);
+    EXPECT_TRUE(StartsWith(from.filename().string(), ".quorel.xml.tmp-")) << from;
+    EXPECT_EQ(std::filesystem::path(calls.renames[0].second).lexically_normal(), target);
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.targetThere ? 0640U : 0666U & ~CurrentUmask());
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"config.xml"});
+    std::set<std::string> expected{"quorel.xml"};
+    if (!c.middle.empty()) {
+      expected.insert("middle");
+    }
+    EXPECT_EQ(Entries(dotfiles), expected);
+  }
+}
+
+TEST_F(AtomicFile, LinksThatLeadNowhereAreReported) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the folder -> what it holds
+    int error;
+  } cases[] = {
+      {"a link to itself", {{"config.xml", "config.xml"}}, ELOOP},
+      {"two links to each other", {{"config.xml", "other"}, {"other", "config.xml"}}, ELOOP},
+      {"a link into a missing folder", {{"config.xml", "gone/config.xml"}}, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Entries(folder)) {
+      std::filesystem::remove(folder + "/" + name);
+    }
+    for (const auto& [name, target] : c.links) {
+      ASSERT_EQ(symlink(target.c_str(), (folder + "/" + name).c_str()), 0);
+    }
+    EXPECT_EQ(WriteFileAtomically(path, newBytes).error, c.error);
+    std::string kept;
+    EXPECT_FALSE(KeepCopy(path, path + ".bad", kept).Ok());
+    EXPECT_EQ(Entries(folder).size(), c.links.size()) << "nothing is made";
+  }
+}
+
+// The copy kept of a linked file is of the file itself: a copy of the link
+// would show the new contents once the file is replaced.
+TEST_F(AtomicFile, KeepCopyOfALinkedFileKeepsItsBytes) {
+  ScratchFolder elsewhere{"quorel-dotfiles"};
+  const std::string target = elsewhere.Path() + "/quorel.xml";
+  WriteWhole(target, oldBytes);
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(path, path + ".bad", kept).Ok());
+  ASSERT_TRUE(WriteFileAtomically(path, newBytes).Ok());
+  EXPECT_FALSE(std::filesystem::is_symlink(kept));
+  EXPECT_EQ(ReadWhole(kept), oldBytes);
+  EXPECT_EQ(ReadWhole(target), newBytes);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 }  // namespace

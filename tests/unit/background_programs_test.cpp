@@ -233,6 +233,10 @@ TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup)
   programs->Stop();
   EXPECT_FALSE(ended.has_value()) << "a stopped program's end is not told";
   EXPECT_FALSE(Runs(shell));
+  // The kill reaches the rest of the group as the kernel delivers it.
+  for (int i = 0; i < 500 && Runs(sleeper); ++i) {
+    usleep(10000);
+  }
   EXPECT_FALSE(Runs(sleeper)) << "what it started in the background went too";
 }
 

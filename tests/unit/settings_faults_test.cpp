@@ -1,5 +1,6 @@
 // What Save does when the disk, the existing file or the stored paths are
 // not as expected: the user is told, and nothing they had is lost.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -45,12 +47,16 @@ class FailingWrites : public SystemCalls {
   int error;
 };
 
-// Refuses hard links and the creation of files.
+// Refuses hard links and the creation of new files (copies and
+// replacements); the lock file, opened as it is or made, is let through.
 class NoNewFiles : public SystemCalls {
  public:
-  int Open(const char* /*path*/, int /*flags*/, mode_t /*mode*/) override {
-    errno = EACCES;
-    return -1;
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_EXCL) != 0) {
+      errno = EACCES;
+      return -1;
+    }
+    return SystemCalls::Open(path, flags, mode);
   }
   int Link(const char* /*from*/, const char* /*to*/) override {
     errno = EPERM;
@@ -304,6 +310,25 @@ TEST_F(SettingsFaults, HugeFileIsRefusedUnreadAndKept) {
     EXPECT_EQ(static_cast<std::uint64_t>(kept.st_size), size);
     EXPECT_EQ(Reloaded(path), (FileVariables{{"a.rst", {{"pdf.style", "a.json"}}}}));
   }
+}
+
+// A linked settings file that cannot be read is kept beside the link, as a
+// file of its own, and replaced where it is; the link stays.
+TEST_F(SettingsFaults, LinkedUnusableFileIsKeptAndReplacedWhereItIs) {
+  ScratchFolder elsewhere{"quorel-dotfiles"};
+  const std::string target = elsewhere.Path() + "/quorel.xml";
+  const std::string bytes = "<quorel><file-config>";
+  WriteWhole(target, bytes);
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+  FileConfigStore store(path);
+  Set(store, "a.rst", "pdf.style", "a.json");
+  EXPECT_EQ(Kinds(store.Save()), std::vector<SettingsProblem::Kind>{SettingsProblem::Kind::KeptUnusable});
+  EXPECT_EQ(ReadWhole(path + ".bad"), bytes);
+  EXPECT_FALSE(std::filesystem::is_symlink(path + ".bad"));
+  EXPECT_EQ(std::filesystem::read_symlink(path).string(), target);
+  EXPECT_EQ(Reloaded(target), (FileVariables{{"a.rst", {{"pdf.style", "a.json"}}}}));
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad", ".config.xml.lock"}));
+  EXPECT_EQ(Entries(elsewhere.Path()), std::set<std::string>{"quorel.xml"});
 }
 
 }  // namespace
