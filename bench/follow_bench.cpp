@@ -77,10 +77,6 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     PrivateFolder folder("quorel-bench");
-    Write(document, after);
-    auto start = Clock::now();
-    RunCommand(ConversionCommand(kOutputFormats[0], document, "", installation, folder.Path() + "/alone.pdf"));
-    const double alone = MillisecondsSince(start);
     Write(document, before);
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 640));
@@ -112,12 +108,18 @@ int main(int argc, char** argv) {
     const std::string firstOutput = pane->State().output;
 
     // Saved as editors do; the picture counts as there once it is painted.
-    start = Clock::now();
+    auto start = Clock::now();
     Write(document + ".swp", after);
     std::filesystem::rename(document + ".swp", document);
     const bool second = PumpUntil([&] { return ready() && pane->State().output != firstOutput; });
     pane->Pages()->Update();
     const double followed = MillisecondsSince(start);
+
+    // The converter alone on the same document, after the preview's runs
+    // have warmed the same caches.
+    start = Clock::now();
+    RunCommand(ConversionCommand(kOutputFormats[0], document, "", installation, folder.Path() + "/alone.pdf"));
+    const double alone = MillisecondsSince(start);
 
     if (!first || !second || !follower.Following()) {
       std::fprintf(stderr, "follow_bench: the %s picture never appeared\n", first ? "new" : "first");
