@@ -6,6 +6,9 @@
 #                        private one is made for this run and removed after it.
 #   DISPLAY              used as it is; unset, the program gets a private
 #                        Xvfb server for this run (tests/support/with_xvfb.py).
+#   QUOREL_WINE_WAIT     1: wait for the prefix's background processes to end
+#                        before returning (done anyway with a private Xvfb),
+#                        for callers whose display ends after this run.
 #   QUOREL_WINE_TIMEOUT  seconds before the program is ended (default 300).
 #   WINEDEBUG            wine's own messages; silent unless set.
 #
@@ -29,6 +32,11 @@ wineserver=/usr/lib/wine/wineserver64
 # prompt would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEDEBUG=${WINEDEBUG:--all}
+# wine reads Unix arguments, names and environment in the locale's
+# character set; in the C locale "café" arrives as "cafC)".
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  export LC_ALL=C.UTF-8
+fi
 
 private=""
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -39,7 +47,7 @@ finish() {
   if [ -n "$private" ]; then
     "$root/scripts/wine-prefix.sh" remove "$WINEPREFIX"
     rm -rf "$private"
-  elif [ -n "${QUOREL_WINE_IN_XVFB:-}" ]; then
+  elif [ -n "${QUOREL_WINE_IN_XVFB:-}" ] || [ "${QUOREL_WINE_WAIT:-}" = 1 ]; then
     # The prefix's own background processes hold the display that ends
     # with this run: let them finish first.
     timeout 60 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
