@@ -129,9 +129,13 @@ expat_options=(-DCMAKE_BUILD_TYPE=Release -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_
   -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON)
 # Lean: only what a small dialog tool and its tests use. The bundled image
 # and XML libraries are not in Debian's source; zlib comes from Debian's
-# mingw-w64 package.
+# mingw-w64 package. Precompiled headers: most of the time goes into reading
+# the same headers for every file. --disable-all-features leaves some
+# dependencies to the caller: accessibility needs OLE, the graphics context
+# geometry, menus the menu bar, the generic notification static bitmaps and
+# bitmap buttons; and threads are off unless asked for.
 wx_options=(--host=$host --with-msw --disable-shared
-  --disable-all-features
+  --disable-all-features --enable-pch
   --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-expat
   --without-regex --without-liblzma --without-opengl --disable-svg
   --enable-cmdline --enable-stdpaths --enable-file --enable-ffile --enable-filesystem
@@ -144,7 +148,7 @@ wx_options=(--host=$host --with-msw --disable-shared
   --enable-display --enable-image --enable-wxdib --enable-palette --enable-ico_cur --enable-menus
   --enable-accel --enable-tooltips --enable-caret --enable-mousewheel --enable-clipboard --enable-dataobj
   --enable-uiactionsim --enable-uxtheme --enable-dccache --enable-graphics_ctx --enable-validators
-  --enable-notifmsg --enable-ole --enable-threads --enable-geometry
+  --enable-notifmsg --enable-statbmp --enable-bmpbutton --enable-ole --enable-threads --enable-geometry
 )
 recipe=$(printf '%s\n' "expat $expat_version" "${expat_options[@]}" "wx $wx_version" "${wx_options[@]}" \
   "gcc $gcc_package" "LDFLAGS -static")

@@ -15,8 +15,8 @@
 namespace {
 
 void Print(const wxString& text) {
-  const wxScopedCharBuffer utf8 = (text + "\n").utf8_str();
-  std::fwrite(utf8.data(), 1, utf8.length(), stdout);
+  const std::string utf8 = (text + "\n").utf8_string();
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
