@@ -3,9 +3,10 @@
 
     window_smoke.py WINE_RUN PROGRAM
 
-The window is looked for by its title and photographed; a style is chosen
-by pointer in its list and Save clicked; the program must write that style
-and end with status 0. There is no window manager under Xvfb, so keys go
+Run it with DISPLAY set (tests/support/with_xvfb.py). The window is looked
+for by its title and photographed; its style list is opened by pointer,
+the second style taken with the keys, and Save clicked; the program must
+write that style and end with status 0. There is no window manager under Xvfb, so keys go
 to the window with xdotool's --window. Screenshots go to
 QUOREL_SCREENSHOT_DIR when it is set.
 """
