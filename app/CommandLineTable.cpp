@@ -3,11 +3,13 @@
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
+#include "app/Messages.h"
 #include "platform/StringBytes.h"
 
 namespace {
 
 const char kConfigSwitch[] = "config";
+const char kWatchSwitch[] = "watch";
 const char kNotifySwitch[] = "notify";
 const char kHelpSwitch[] = "help";
 const char kVersionSwitch[] = "version";
@@ -19,6 +21,8 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
     table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, format->switchDescription,
                      wxCMD_LINE_VAL_STRING, 0});
   }
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch,
+                   "Convert again after each save of the document, until interrupted", wxCMD_LINE_VAL_STRING, 0});
   table.push_back(
       {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
   table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch,
@@ -54,9 +58,16 @@ RequestedWork RequestedWorkOf(const wxCmdLineParser& parser) {
     }
   }
   const bool config = parser.Found(kConfigSwitch);
-  work.anySwitch = config || !work.conversions.empty();
+  work.watch = parser.Found(kWatchSwitch);
+  work.anySwitch = config || work.watch || !work.conversions.empty();
   work.optionsWindow = config || !work.anySwitch;
   work.notifyDesktop = parser.Found(kNotifySwitch);
+  if (work.watch) {
+    // Watching never ends by itself: what follows it would never come.
+    const bool noDocument = parser.GetParamCount() == 0 || parser.GetParam(0).empty();
+    work.error = WatchCommandLineError(!work.conversions.empty(), config, noDocument);
+    work.optionsWindow = work.optionsWindow && work.error.empty();
+  }
   return work;
 }
 
@@ -71,6 +82,7 @@ StartMode StartModeOf(int argc, wchar_t** argv) {
   if (parsed == -1) {
     return parser.Found(kVersionSwitch) ? StartMode::Version : StartMode::Help;
   }
+  // A command-line error of our own is the application's to report too.
   return parsed == 0 && RequestedWorkOf(parser).optionsWindow ? StartMode::OptionsWindow : StartMode::Application;
 }
 

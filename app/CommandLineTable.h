@@ -7,8 +7,8 @@
 
 class wxCmdLineParser;
 
-// The program's switches (one per output format, "config", "notify", "help"
-// and "version") and its document parameter, replacing the toolkit's default
+// The program's switches (one per output format, "watch", "config", "notify",
+// "help" and "version") and its document parameter, replacing the toolkit's default
 // description (no verbose switch).
 void DescribeCommandLine(wxCmdLineParser& parser);
 
@@ -18,6 +18,8 @@ struct RequestedWork {
   bool optionsWindow = false;                    // "--config", or no switch at all
   bool anySwitch = false;
   bool notifyDesktop = false;  // "--notify": each conversion's end is told to the desktop
+  bool watch = false;          // "--watch": the conversions again after each save, until interrupted
+  std::string error;           // a combination of switches that cannot be done, worded; "" when none
 };
 RequestedWork RequestedWorkOf(const wxCmdLineParser& parser);
 

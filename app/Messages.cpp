@@ -1,6 +1,7 @@
 #include "app/Messages.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -188,6 +189,40 @@ std::string HelpText(const std::string& usage) {
          "  1       a conversion failed or was not run, the settings could not be saved, or the window not opened\n"
          "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
          "  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n";
+}
+
+std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds) {
+  // Tenths by hand: the decimal mark stays a point in every locale.
+  const long tenths = std::lround(seconds * 10);
+  return "Converted " + Printable(rstFile) + " to " + Printable(rstFile + format.outputSuffix) + " (" +
+         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s)";
+}
+
+UserMessage DocumentGoneMessage(const std::string& rstFile) {
+  return {"Document gone", Printable(rstFile) + " is not there any more; it is converted again when it is back."};
+}
+
+UserMessage WatchedFolderGoneMessage(const std::string& rstFile) {
+  return {"Watch ended", "The folder of " + Printable(rstFile) +
+                             " was removed or moved away, so no more saves of the document can be seen."};
+}
+
+UserMessage WatchFailedMessage(const std::string& rstFile, int error) {
+  return {"Cannot watch", "The folder of " + Printable(rstFile) + " cannot be watched for saves: " + Reason(error) +
+                              "."};
+}
+
+std::string WatchCommandLineError(bool anyFormat, bool config, bool noDocument) {
+  if (!anyFormat) {
+    return "Option '--watch' needs '--pdf' or '--html': the conversions to run after each save.";
+  }
+  if (config) {
+    return "Option '--watch' cannot go with '--config': the options window follows the document by itself.";
+  }
+  if (noDocument) {
+    return "Option '--watch' needs a document to watch.";
+  }
+  return {};
 }
 
 std::string VersionText() { return std::string("quorel ") + QUOREL_VERSION + "\n"; }

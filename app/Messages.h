@@ -46,6 +46,16 @@ UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std:
 DesktopNotification ConversionNotification(const OutputFormat& format, const std::string& rstFile, bool succeeded,
                                            const std::vector<UserMessage>& told);
 
+// "--watch": what one conversion did, "Converted a.rst to a.rst.pdf (1.2 s)".
+std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds);
+// "--watch": the document went (it is converted again when it is back), its
+// folder went (nothing more can be seen), or the folder cannot be watched.
+UserMessage DocumentGoneMessage(const std::string& rstFile);
+UserMessage WatchedFolderGoneMessage(const std::string& rstFile);
+UserMessage WatchFailedMessage(const std::string& rstFile, int error);
+// Why "--watch" cannot go with the rest of the command line; "" when it can.
+std::string WatchCommandLineError(bool anyFormat, bool config, bool noDocument);
+
 // "--help": the usage text followed by what each exit status means.
 std::string HelpText(const std::string& usage);
 // "--version": the program's name and version, one line.

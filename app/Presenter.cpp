@@ -25,6 +25,12 @@ void Presenter::WriteToStderr(const UserMessage& message) {
   static_cast<void>(std::fflush(stderr));
 }
 
+void Presenter::WriteNote(const std::string& text) {
+  const std::string line = "quorel: " + text + "\n";
+  static_cast<void>(std::fwrite(line.data(), 1, line.size(), stderr));
+  static_cast<void>(std::fflush(stderr));
+}
+
 void Presenter::Present(const UserMessage& message) {
   WriteToStderr(message);
   ShowBox(message);

@@ -38,6 +38,8 @@ class Presenter : public ConversionListener {
 
   // The stderr lines alone, for when no box can be shown or none is called for.
   static void WriteToStderr(const UserMessage& message);
+  // One line on stderr without a caption: "quorel: <text>".
+  static void WriteNote(const std::string& text);
 
  private:
   DesktopFeedback& feedback;

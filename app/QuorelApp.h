@@ -6,7 +6,7 @@
 
 #include "app/Presenter.h"
 #include "app/QuorelRun.h"
-#include "platform/DesktopFeedback.h"
+#include "app/WatchFeedback.h"
 
 // The executable's application, without the toolkit's GUI: converts the
 // document given on the command line. The options window is the window
@@ -19,7 +19,7 @@ class QuorelApp : public wxApp {
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
  private:
-  std::unique_ptr<DesktopFeedback> feedback;
+  std::unique_ptr<WatchFeedback> feedback;
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
 };

@@ -1,8 +1,11 @@
 #include "app/QuorelRun.h"
 
+#include <chrono>
+
 #include <wx/cmdline.h>
 
 #include "app/CommandLineTable.h"
+#include "app/DocumentWatch.h"
 #include "app/Presenter.h"
 #include "conversion/Conversion.h"
 #include "conversion/InstallationLayout.h"
@@ -22,6 +25,8 @@ void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
   conversions = work.conversions;
   shouldDoConfig = work.optionsWindow;
   notifyDesktop = work.notifyDesktop;
+  watch = work.watch;
+  commandLineError = work.error;
   presenter.NotifyFirst(notifyDesktop);
   if (!work.anySwitch) {
     DebugTrace("OnCmdLineParsed: no option was set, so setting shouldDoConfig\n");
@@ -31,10 +36,20 @@ void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
 
 void QuorelRun::RunConversions() {
   for (const OutputFormat* format : conversions) {
+    const auto start = std::chrono::steady_clock::now();
     const ConversionOutcome outcome = Convert(*format, rstFile, *config, exeDir, presenter);
     conversionFailed = conversionFailed || !outcome.succeeded;
+    if (watch && outcome.succeeded) {
+      // A watch goes on and on: each conversion says that it happened.
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      Presenter::WriteNote(ConvertedText(*format, rstFile, took.count()));
+    }
     presenter.ConversionEnded(*format, rstFile, outcome, notifyDesktop);
   }
+}
+
+int QuorelRun::WatchDocument() {
+  return FollowSaves(rstFile, [this] { RunConversions(); });
 }
 
 void QuorelRun::Finish() {

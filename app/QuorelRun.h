@@ -20,12 +20,19 @@ class QuorelRun {
   void LoadSettings();
   void TakeCommandLine(const wxCmdLineParser& parser);
   void RunConversions();
+  // "--watch": the conversions, then again after each save of the document, until
+  // a signal ends the program; returns only when the document can no longer
+  // be followed (1).
+  int WatchDocument();
   // Waits for the user to act on the notifications sent, if any were.
   void Finish();
 
   // 1 when a conversion failed or was not run, otherwise 0.
   int ConversionStatus() const { return conversionFailed ? 1 : 0; }
   bool OptionsWindowRequested() const { return shouldDoConfig; }
+  bool Watching() const { return watch; }
+  // Why the command line cannot be done, worded; "" when it can.
+  const std::string& CommandLineError() const { return commandLineError; }
   const std::string& RstFile() const { return rstFile; }
   const std::string& ExeDir() const { return exeDir; }
   FileConfigStore& Config() { return *config; }
@@ -38,5 +45,7 @@ class QuorelRun {
   std::vector<const OutputFormat*> conversions;  // requested, in conversion order
   bool shouldDoConfig = false;
   bool notifyDesktop = false;
+  bool watch = false;
+  std::string commandLineError;
   bool conversionFailed = false;
 };

@@ -9,7 +9,7 @@
 // options window, the desktop's message box and notifications. The module
 // holds the GUI libraries, so that a conversion never loads them otherwise.
 // Change the version with any change to the table.
-inline constexpr std::uint32_t kWindowModuleVersion = 2;
+inline constexpr std::uint32_t kWindowModuleVersion = 3;
 inline constexpr char kWindowModuleTableSymbol[] = "quorel_window_module";
 
 struct WindowModuleTable {

@@ -30,7 +30,7 @@
 #include "process/CommandRunner.h"
 #include "platform/BackgroundPrograms.h"
 #include "ui/PreviewScheduler.h"
-#include "ui/PdfFirstPage.h"
+#include "ui/PdfDocument.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/WebPageView.h"
 
@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     // The preview's own work after the converter: reading the PDF and drawing its page.
     start = Clock::now();
     std::string renderError;
-    const std::unique_ptr<PdfFirstPage> first = OpenPdfFirstPage(pane->State().output, renderError);
-    const wxImage rendered = first ? first->Render(pane->DrawnSize()) : wxImage();
+    const std::unique_ptr<PdfDocument> first = OpenPdfDocument(pane->State().output, renderError);
+    const wxImage rendered = first ? first->Render(0, pane->DrawnSize()) : wxImage();
     const double render = MillisecondsSince(start);
 
     // The web view: from creation until the converted page has loaded.

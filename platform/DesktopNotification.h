@@ -14,4 +14,7 @@ struct DesktopNotification {
   std::string openLabel;
   std::string showLabel;
   bool failure = false;
+  // Takes the place of the notification this process sent last, if it is
+  // still shown, rather than adding one more.
+  bool replacesPrevious = false;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds (release flags as usual) and prints Quorel's performance figures:
 # settings load and save, time until the options window shows, and the
-# overhead of a conversion. Figures only; nothing here passes or fails.
+# overhead of a conversion, and the live preview and --watch. Figures only;
+# nothing here passes or fails.
 #
 #   scripts/benchmark.sh         build/ or $QUOREL_BUILD_DIR; RUNS=n sets repetitions
 set -euo pipefail
@@ -11,7 +12,7 @@ export QUOREL_BUILD_DIR=${QUOREL_BUILD_DIR:-$root/build}
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
-for bench in settings window flood conversion; do
+for bench in settings window flood conversion live; do
   script=$root/bench/$bench.sh
   echo
   echo "== $bench"

@@ -38,3 +38,10 @@ bool HtmlPreviewPane::ShowOutput(const std::string& path, std::string& error) {
   shownFile = path;
   return true;
 }
+
+void HtmlPreviewPane::SetDocumentFolder(const std::string& folder) {
+  places.documentFolder = folder;
+  if (webView != nullptr) {
+    webView->SetDocumentFolder(folder);
+  }
+}

@@ -17,6 +17,8 @@ class HtmlPreviewPane : public PreviewPane {
                   std::string workFolder = std::string());
 
   void Reveal() override;
+  // Where relative links resolve from the next page on.
+  void SetDocumentFolder(const std::string& folder);
 
   bool HasWebView() const { return webView != nullptr; }
   // The converted file last handed to the web view.

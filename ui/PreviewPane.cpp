@@ -17,12 +17,11 @@ wxString StyleForPeople(const std::string& style) {
 PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText)
     : wxPanel(parent, wxID_ANY), failureText(std::move(failureText)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  if (!notice.empty()) {
-    auto* noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
-    noticeText->SetToolTip(notice);
-    noticeText->SetMinSize(FromDIP(wxSize(120, -1)));  // cut short rather than widen the window
-    column->Add(noticeText, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
-  }
+  noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+  noticeText->SetToolTip(notice);
+  noticeText->SetMinSize(FromDIP(wxSize(120, -1)));  // cut short rather than widen the window
+  column->Add(noticeText, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
+  noticeText->Show(!notice.empty());
   status = new wxStaticText(this, wxID_ANY, "The preview follows in a moment.", wxDefaultPosition, wxDefaultSize,
                             wxST_ELLIPSIZE_MIDDLE);
   status->SetMinSize(FromDIP(wxSize(120, -1)));
@@ -41,6 +40,15 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
 }
 
 wxString PreviewPane::StatusText() const { return status->GetLabel(); }
+
+wxString PreviewPane::NoticeText() const { return noticeText->IsShown() ? noticeText->GetLabel() : wxString(); }
+
+void PreviewPane::SetNotice(const wxString& notice) {
+  noticeText->SetLabel(notice);
+  noticeText->SetToolTip(notice);
+  noticeText->Show(!notice.empty());
+  Layout();
+}
 
 void PreviewPane::WhenDrawn(std::function<void()> callback) {
   drawn = std::move(callback);

@@ -25,6 +25,9 @@ class PreviewPane : public wxPanel {
 
   // Shows the state of the page's preview.
   void ShowState(const PreviewState& state);
+  // Shows `notice` above the preview in place of the one before; "" shows none.
+  void SetNotice(const wxString& notice);
+  wxString NoticeText() const;
   // The page is on screen: views that cost much to create are made now.
   virtual void Reveal() {}
   // Called once, when the pane has first been drawn on screen.
@@ -52,7 +55,8 @@ class PreviewPane : public wxPanel {
 
   FailureText failureText;
   PreviewState state;
-  wxStaticText* status = nullptr;  // owned by the window hierarchy
+  wxStaticText* noticeText = nullptr;  // owned by the window hierarchy
+  wxStaticText* status = nullptr;
   wxPanel* holder = nullptr;       // holds the subclass's view
   wxTextCtrl* failure = nullptr;   // the converter's message
   std::function<void()> drawn;

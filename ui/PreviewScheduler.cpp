@@ -28,6 +28,11 @@ void PreviewScheduler::PageShown(std::size_t page) {
     return;
   }
   Page& p = *pages[page];
+  shown = page;
+  if (p.stale) {
+    p.stale = false;
+    p.preview->ConvertAgain();
+  }
   if (!p.revealed) {
     p.revealed = true;
     if (p.views.reveal) {
@@ -52,6 +57,24 @@ void PreviewScheduler::PageDrawn(std::size_t page) {
   pages[page]->drawn = true;
   if (firstShown == page) {
     Activate(page);
+  }
+}
+
+void PreviewScheduler::DocumentChanged() {
+  if (ended) {
+    return;
+  }
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    Page& p = *pages[index];
+    if (!p.active) {
+      continue;  // its first conversion is of the document as it is then
+    }
+    p.preview->DropResults();
+    if (shown == index) {
+      p.preview->ConvertAgain();
+    } else {
+      p.stale = true;
+    }
   }
 }
 

@@ -13,7 +13,8 @@
 // toolkit: nothing converts before the window is drawn; the first page shown
 // converts first, and once its picture is there the other pages convert
 // ahead of being shown; each page converts its latest selection only; a
-// page's costly view is made when the page is first shown. The window only
+// page's costly view is made when the page is first shown; when the document
+// changes, the page shown converts again at once, the others when shown. The window only
 // reports what happens to it and draws what it is handed.
 class PreviewScheduler {
  public:
@@ -36,6 +37,9 @@ class PreviewScheduler {
   void PageShown(std::size_t page);
   // The page has been drawn on screen (or the wait for that gave up).
   void PageDrawn(std::size_t page);
+  // The document was saved again: the page shown converts it anew, each
+  // other page when it is next shown; the results kept are dropped.
+  void DocumentChanged();
   // Stops every conversion for good: the window is closing.
   void End();
 
@@ -49,12 +53,14 @@ class PreviewScheduler {
     bool active = false;
     bool drawn = false;
     bool revealed = false;
+    bool stale = false;  // shows an earlier document
   };
   void Activate(std::size_t page);
   void Shown(std::size_t page, const PreviewState& state);
 
   std::vector<std::unique_ptr<Page>> pages;
   std::optional<std::size_t> firstShown;
+  std::optional<std::size_t> shown;
   bool firstDone = false;
   bool ended = false;
 };

@@ -84,7 +84,10 @@ void StylePreview::Select(const std::string& style) {
     Present(std::move(next));
     return;
   }
+  StartConversion(style);
+}
 
+void StylePreview::StartConversion(const std::string& style) {
   // Numbered files: style names may hold any bytes, and a stopped run's
   // leftovers never meet a later one.
   const std::string stem = setup.folder + "/" + setup.format->switchName + "-" + std::to_string(++counter);
@@ -160,6 +163,29 @@ void StylePreview::StopRunning() {
   runningLog.clear();
 }
 
+void StylePreview::DropResults() {
+  StopRunning();
+  for (const auto& [style, result] : results) {
+    if (result.output != state.output) {
+      RemoveFile(result.output);
+    } else if (!result.output.empty()) {
+      superseded.push_back(result.output);  // still shown: it goes when the next is
+    }
+  }
+  results.clear();
+}
+
+void StylePreview::ConvertAgain() {
+  if (shutDown || state.phase == PreviewState::Phase::kIdle) {
+    return;
+  }
+  StopRunning();
+  if (setup.folder.empty()) {
+    return;  // its failure stands
+  }
+  StartConversion(state.style);
+}
+
 void StylePreview::Shutdown() {
   StopRunning();
   shutDown = true;
@@ -167,6 +193,14 @@ void StylePreview::Shutdown() {
 
 void StylePreview::Present(PreviewState next) {
   state = std::move(next);
+  if (state.phase == PreviewState::Phase::kReady || state.phase == PreviewState::Phase::kFailed) {
+    for (const std::string& path : superseded) {
+      if (path != state.output) {
+        RemoveFile(path);
+      }
+    }
+    superseded.clear();
+  }
   if (show) {
     show(state);
   }

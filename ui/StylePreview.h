@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversion/ConversionProblem.h"
 #include "conversion/OutputFormats.h"
@@ -54,6 +55,11 @@ class StylePreview {
 
   // Shows `style`: from the results kept at once, or after a conversion.
   void Select(const std::string& style);
+  // The document changed: stops a running conversion and forgets the kept
+  // results, which showed it as it was. What is shown stays until the next.
+  void DropResults();
+  // Converts the selection shown anew, if there is one.
+  void ConvertAgain();
   // Stops a running conversion for good; later selections are ignored.
   void Shutdown();
 
@@ -63,6 +69,7 @@ class StylePreview {
 
  private:
   void Present(PreviewState next);
+  void StartConversion(const std::string& style);
   void Finished(const std::string& style, const std::string& output, const std::string& log, const ProgramEnd& end);
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
@@ -76,6 +83,7 @@ class StylePreview {
   PreviewState state;
   std::string runningOutput;  // files of the running conversion, dropped if it is stopped
   std::string runningLog;
+  std::vector<std::string> superseded;  // results of an earlier document still on show
   int counter = 0;
   bool shutDown = false;
 };

@@ -23,6 +23,9 @@ class WebPageView : public wxPanel {
   // Shows the page in the file `pagePath`, loaded by its URI (never read
   // into this process), as if it lay in the document's folder.
   virtual void ShowPage(const std::string& pagePath) = 0;
+  // The document's folder changed (the document took the sample's place):
+  // pages shown from now on belong there.
+  virtual void SetDocumentFolder(const std::string& folder) = 0;
   // How many of the pages shown so far have finished loading.
   virtual int PagesLoaded() const = 0;
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kRulesName[] = "preview";
+constexpr char kRulesName[] = "preview-";
 
 template <typename T>
 struct GObjectUnref {
@@ -168,6 +168,17 @@ class WebKitPageView : public WebPageView {
     }
   }
 
+  void SetDocumentFolder(const std::string& folder) override {
+    if (folder == source->places.documentFolder) {
+      return;
+    }
+    source->places.documentFolder = folder;
+    // Nothing loads until the rules for the new folder are in place.
+    rulesReady = false;
+    ++rulesVersion;
+    CompileRules(source->places);
+  }
+
   int PagesLoaded() const override { return loaded; }
 
  private:
@@ -178,10 +189,13 @@ class WebKitPageView : public WebPageView {
     if (storePath.empty()) {
       return;
     }
-    store.reset(webkit_user_content_filter_store_new(storePath.c_str()));
+    if (!store) {
+      store.reset(webkit_user_content_filter_store_new(storePath.c_str()));
+    }
     const std::string rules = PreviewContentRules(places);
     GBytes* bytes = g_bytes_new(rules.data(), rules.size());
-    webkit_user_content_filter_store_save(store.get(), kRulesName, bytes, cancel.get(), OnRulesSaved, this);
+    const std::string name = std::string(kRulesName) + std::to_string(rulesVersion);
+    webkit_user_content_filter_store_save(store.get(), name.c_str(), bytes, cancel.get(), OnRulesSaved, this);
     g_bytes_unref(bytes);
   }
 
@@ -198,6 +212,11 @@ class WebKitPageView : public WebPageView {
       return;  // no page is ever shown: the preview stays blank rather than open
     }
     auto* self = static_cast<WebKitPageView*>(data);
+    if (webkit_user_content_filter_get_identifier(filter) != std::string(kRulesName) + std::to_string(self->rulesVersion)) {
+      webkit_user_content_filter_unref(filter);
+      return;  // rules for a folder since left
+    }
+    webkit_user_content_manager_remove_all_filters(self->content.get());
     webkit_user_content_manager_add_filter(self->content.get(), filter);
     webkit_user_content_filter_unref(filter);
     self->rulesReady = true;
@@ -254,6 +273,7 @@ class WebKitPageView : public WebPageView {
   PageSource* source = nullptr;   // owned by `context`
   std::string pageUri;
   bool rulesReady = false;
+  int rulesVersion = 0;
   int loaded = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/EndingSignals.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
+#include "ui/DocumentFollower.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr char kFolderPrefix[] = "quorel-preview";
 constexpr int kDrawnLimitMs = 2000;
+const char kGoneNotice[] = "Document gone: the preview shows it as it was, and follows it again when it is back.";
 
 }  // namespace
 
@@ -31,6 +33,46 @@ WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& ex
     End();
     quit(128 + signal);
   });
+  Follow(rstFile);
+}
+
+void WindowPreviews::Follow(const std::string& rstFile) {
+  if (rstFile.empty()) {
+    return;  // the sample stands in for good
+  }
+  DocumentFollower::Calls calls;
+  calls.present = [this, rstFile] {
+    std::error_code ignored;
+    // The sample gives way only to a document it would not stand in for.
+    return document.path == rstFile ? std::filesystem::exists(rstFile, ignored)
+                                    : ChoosePreviewDocument(rstFile, document.path).path == rstFile;
+  };
+  calls.saved = [this, rstFile] { DocumentSaved(rstFile); };
+  calls.gone = [this] { DocumentGone(); };
+  follower = std::make_unique<DocumentFollower>(rstFile, *wakeups, std::move(calls));
+}
+
+void WindowPreviews::DocumentSaved(const std::string& rstFile) {
+  if (document.path != rstFile) {
+    document = {rstFile, std::string()};
+    std::error_code ignored;
+    const std::string base = std::filesystem::absolute(rstFile, ignored).parent_path().string();
+    for (PreviewPane* pane : panes) {
+      if (auto* html = dynamic_cast<HtmlPreviewPane*>(pane)) {
+        html->SetDocumentFolder(base);
+      }
+    }
+  }
+  for (PreviewPane* pane : panes) {
+    pane->SetNotice(wxString());
+  }
+  scheduler->DocumentChanged();
+}
+
+void WindowPreviews::DocumentGone() {
+  for (PreviewPane* pane : panes) {
+    pane->SetNotice(kGoneNotice);
+  }
 }
 
 WindowPreviews::~WindowPreviews() { End(); }
@@ -83,6 +125,9 @@ void WindowPreviews::PageShown(std::size_t page) {
 
 void WindowPreviews::End() {
   drawnLimit.Stop();
+  if (follower) {
+    follower->Stop();
+  }
   scheduler->End();
   folder->Remove();
 }

@@ -12,6 +12,7 @@
 #include "ui/PreviewScheduler.h"
 #include "ui/WindowPages.h"
 
+class DocumentFollower;
 class OptionsWindowHost;
 class PreviewPane;
 class PrivateFolder;
@@ -21,7 +22,10 @@ class wxWindow;
 // The previews of the options window: one pane per page, converting into one
 // private folder. The one owner of what the previews leave: End() stops
 // every converter and removes the folder, whichever way the window closes
-// (Save, Cancel, the close box, any signal it can catch, or the display gone).
+// (Save, Cancel, the close box, any signal it can catch, or the display gone). While the window
+// is open the previews follow the document's saves; a document missing or
+// empty at the start, for which the sample stands in, takes the sample's
+// place once it is saved with something in it.
 class WindowPreviews {
  public:
   // `quit` ends the window with the given exit status; a signal calls it
@@ -43,6 +47,10 @@ class WindowPreviews {
   void End();
 
  private:
+  void Follow(const std::string& rstFile);
+  void DocumentSaved(const std::string& rstFile);
+  void DocumentGone();
+
   PreviewDocument document;
   std::string exeDir;
   OptionsWindowHost& host;
@@ -50,6 +58,7 @@ class WindowPreviews {
   std::unique_ptr<EventLoopWakeups> wakeups;
   std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
   std::unique_ptr<EndingSignals> signals;
+  std::unique_ptr<DocumentFollower> follower;
   std::vector<PreviewPane*> panes;  // owned by the window hierarchy
   wxTimer drawnLimit;               // should the first page never report being drawn
   bool anyShown = false;

@@ -91,6 +91,7 @@ struct Session {
   std::vector<guint> subscriptions;
   std::vector<Offered> offered;
   gint64 offeredUntil = 0;  // monotonic time, microseconds
+  guint32 lastId = 0;       // of the notification sent last
 };
 
 Session& TheSession() {
@@ -328,16 +329,24 @@ void SendBusNotification(const DesktopNotification& notification) {
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(notification.failure ? 2 : 1));
   const std::string body = ValidUtf8(notification.body);
   const std::string shownBody = session.markup ? EscapedForMarkup(body) : body;
+  const guint32 replaced = notification.replacesPrevious ? session.lastId : 0U;
+  if (Offered* const gone = FindOffered(replaced)) {
+    gone->settled = true;  // its actions go with it
+  }
   const Variant reply = Call(session.bus.get(), kNotifications, kNotificationsPath, kNotifications, "Notify",
-                             g_variant_new("(susssasa{sv}i)", "Quorel", 0U, "quorel",
+                             g_variant_new("(susssasa{sv}i)", "Quorel", replaced, "quorel",
                                            ValidUtf8(notification.summary).c_str(), shownBody.c_str(), &actions,
                                            &hints, offersActions ? kActionsOfferedMs : -1),
                              "(u)");
-  if (!reply || !offersActions) {
+  if (!reply) {
     return;
   }
   Offered offered;
   g_variant_get(reply.get(), "(u)", &offered.id);
+  session.lastId = offered.id;
+  if (!offersActions) {
+    return;
+  }
   offered.uri = uri;
   session.offered.push_back(std::move(offered));
   session.offeredUntil = g_get_monotonic_time() + gint64{kActionsOfferedMs} * 1000;

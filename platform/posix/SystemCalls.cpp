@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,11 @@ int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& se
 pid_t SystemCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); }
 
 int SystemCalls::PidOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+int SystemCalls::InotifyInit() { return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+int SystemCalls::InotifyAddWatch(int fd, const char* path, std::uint32_t mask) {
+  return ::inotify_add_watch(fd, path, mask);
+}
 
 SystemCalls& CurrentSystemCalls() { return *Installed(); }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class SystemCalls {
   virtual pid_t WaitPid(pid_t pid, int* status, int options);
   // A descriptor that becomes readable when the process `pid` ends.
   virtual int PidOpen(pid_t pid);
+  // A non-blocking inotify descriptor, and a watch on `path` added to it.
+  virtual int InotifyInit();
+  virtual int InotifyAddWatch(int fd, const char* path, std::uint32_t mask);
 };
 
 SystemCalls& CurrentSystemCalls();

@@ -88,7 +88,7 @@ class Service:
             app_name, replaces, icon, summary, body, actions, hints, timeout = args
             ident = self.next_id
             self.next_id += 1
-            self.record(method=method, id=ident, app_name=app_name, icon=icon, summary=summary, body=body,
+            self.record(method=method, id=ident, replaces=replaces, app_name=app_name, icon=icon, summary=summary, body=body,
                         actions=actions, hints={key: str(value) for key, value in hints.items()},
                         expire_timeout=timeout)
             if self.answer == "stuck":

@@ -8,9 +8,10 @@ import sys
 from quorel_test import (SOURCE, QuorelTestCase, clear_calls, find_window, headless_env, loaded_libraries,
                          read_calls, write_settings)
 
-USAGE = (b"Usage: quorel [--html] [--pdf] [--config] [--notify] [--help] [--version] ReST Source File...\n"
+USAGE = (b"Usage: quorel [--html] [--pdf] [--watch] [--config] [--notify] [--help] [--version] ReST Source File...\n"
          b"  --html   \tConvert ReST file to HTML\n"
          b"  --pdf    \tConvert ReST file to PDF\n"
+         b"  --watch  \tConvert again after each save of the document, until interrupted\n"
          b"  --config \tConfigure conversion parameters\n"
          b"  --notify \tTell the desktop how each conversion ended (for the desktop entry)\n"
          b"  --help   \tShow this help and the exit statuses\n"
@@ -61,6 +62,11 @@ class CommandLineTest(QuorelTestCase):
             ([b"--pdf=yes", b"a.rst"], b"Unexpected characters following option 'pdf'."),
             # A path that starts with a dash is read as switches unless "--" comes first.
             ([b"--pdf", b"-notes.rst"], b"Unknown option 'notes'"),
+            # A watch needs something to convert, and never ends by itself.
+            ([b"--watch", b"a.rst"], b"Option '--watch' needs '--pdf' or '--html': the conversions to run after each save."),
+            ([b"--watch", b"--config", b"--pdf", b"a.rst"],
+             b"Option '--watch' cannot go with '--config': the options window follows the document by itself."),
+            ([b"--watch", b"--html", b""], b"Option '--watch' needs a document to watch."),
         ]
         for args, message in cases:
             with self.subTest(args=args):

@@ -36,7 +36,7 @@ class RecordedStarts : public BackgroundPrograms {
 
 // One step of what happens to the window.
 struct Event {
-  enum Kind { kSelect, kShown, kDrawn, kFinish, kEnd } kind;
+  enum Kind { kSelect, kShown, kDrawn, kFinish, kChanged, kEnd } kind;
   std::size_t page = 0;
   std::string style;
 };
@@ -52,6 +52,7 @@ Event Select(std::size_t page, std::string style) { return {Event::kSelect, page
 Event Shown(std::size_t page) { return {Event::kShown, page, {}}; }
 Event Drawn(std::size_t page) { return {Event::kDrawn, page, {}}; }
 Event FinishLatest() { return {Event::kFinish, 0, {}}; }
+Event DocumentSaved() { return {Event::kChanged, 0, {}}; }
 Event End() { return {Event::kEnd, 0, {}}; }
 
 TEST(PreviewScheduler, OrderOfStarts) {
@@ -83,6 +84,22 @@ TEST(PreviewScheduler, OrderOfStarts) {
       {"nothing converts after the end",
        {Shown(0), End(), Drawn(0), Select(0, "z.json"), Shown(1)},
        {},
+       {"0"}},
+      {"a save converts the page shown again at once, the other when it is next shown",
+       {Select(0, "a.json"), Select(1, "b.css"), Shown(0), Drawn(0), FinishLatest(), DocumentSaved(), Shown(1)},
+       {"0:a.json", "1:b.css", "0:a.json", "1:stop", "1:b.css"},
+       {"0", "1"}},
+      {"a save during a conversion starts it anew",
+       {Shown(0), Drawn(0), DocumentSaved()},
+       {"0:", "0:stop", "0:"},
+       {"0"}},
+      {"a save before anything converted changes nothing",
+       {DocumentSaved(), Shown(0), Drawn(0)},
+       {"0:"},
+       {"0"}},
+      {"a save after the end converts nothing",
+       {Shown(0), Drawn(0), End(), DocumentSaved()},
+       {"0:", "0:stop"},
        {"0"}},
       {"the costly view is made once, when its page is first shown; a second page shown starts",
        {Shown(1), Shown(0), Shown(1)},
@@ -125,6 +142,9 @@ TEST(PreviewScheduler, OrderOfStarts) {
             ended({});
             break;
           }
+          case Event::kChanged:
+            scheduler.DocumentChanged();
+            break;
           case Event::kEnd:
             scheduler.End();
             break;

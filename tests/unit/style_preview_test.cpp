@@ -156,6 +156,35 @@ TEST_F(StylePreviewTest, EachResultIsKeptSoSwitchingBackIsInstant) {
   EXPECT_EQ(stops, 0);
 }
 
+TEST_F(StylePreviewTest, ASaveDropsTheKeptResultsAndConvertsTheShownStyleAgain) {
+  StylePreview& preview = Make();
+  preview.Select("a.json");
+  Finish(0, "%PDF-a1");
+  preview.Select("b.json");
+  Finish(0, "%PDF-b1");
+
+  preview.DropResults();
+  EXPECT_EQ(ReadWhole(preview.State().output), "%PDF-b1") << "what is shown stays until the next";
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"pdf-2.pdf"}) << "the other result goes";
+  preview.ConvertAgain();
+  EXPECT_EQ(preview.State().phase, Phase::kConverting);
+  EXPECT_EQ(preview.State().style, "b.json");
+  Finish(0, "%PDF-b2");
+  EXPECT_EQ(ReadWhole(preview.State().output), "%PDF-b2");
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"pdf-3.pdf"}) << "the earlier picture goes with it";
+
+  const std::size_t started = calls.size();
+  preview.Select("a.json");
+  EXPECT_EQ(calls.size(), started + 1) << "no result kept from before the save";
+
+  // A save during a conversion starts it anew.
+  preview.DropResults();
+  preview.ConvertAgain();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(calls.size(), started + 2);
+  EXPECT_EQ(preview.State().style, "a.json");
+}
+
 struct FailureCase {
   const char* name;
   ProgramEnd end;

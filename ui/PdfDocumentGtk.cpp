@@ -1,11 +1,13 @@
-#include "ui/PdfFirstPage.h"
+#include "ui/PdfDocument.h"
 
 #include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,18 +21,40 @@ struct ContextDestroy {
   void operator()(cairo_t* context) const { cairo_destroy(context); }
 };
 
-class PopplerFirstPage final : public PdfFirstPage {
+class PopplerPdfDocument final : public PdfDocument {
  public:
-  PopplerFirstPage(PopplerDocument* document, PopplerPage* page) : document(document), page(page) {
-    poppler_page_get_size(page, &width, &height);
+  explicit PopplerPdfDocument(PopplerDocument* document) : document(document) {
+    const int count = poppler_document_get_n_pages(document);
+    sizes.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int index = 0; index < count; ++index) {
+      // Each page is let go at once; Render takes it again when it is drawn.
+      const std::unique_ptr<PopplerPage, GObjectUnref> page(poppler_document_get_page(document, index));
+      double width = 0;
+      double height = 0;
+      if (page) {
+        poppler_page_get_size(page.get(), &width, &height);
+      }
+      sizes.emplace_back(width, height);
+    }
   }
 
-  wxSize PointSize() const override {
-    return wxSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+  int PageCount() const override { return static_cast<int>(sizes.size()); }
+
+  wxSize PointSize(int index) const override {
+    if (index < 0 || index >= PageCount()) {
+      return wxSize();
+    }
+    const wxRealPoint& size = sizes[static_cast<std::size_t>(index)];
+    return wxSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
   }
 
-  wxImage Render(const wxSize& pixels) const override {
-    if (pixels.GetWidth() <= 0 || pixels.GetHeight() <= 0 || width <= 0 || height <= 0) {
+  wxImage Render(int index, const wxSize& pixels) const override {
+    if (index < 0 || index >= PageCount() || pixels.GetWidth() <= 0 || pixels.GetHeight() <= 0) {
+      return wxImage();
+    }
+    const wxRealPoint& points = sizes[static_cast<std::size_t>(index)];
+    const std::unique_ptr<PopplerPage, GObjectUnref> page(poppler_document_get_page(document.get(), index));
+    if (!page || points.x <= 0 || points.y <= 0) {
       return wxImage();
     }
     const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
@@ -38,7 +62,7 @@ class PopplerFirstPage final : public PdfFirstPage {
     const std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
     cairo_set_source_rgb(context.get(), 1, 1, 1);
     cairo_paint(context.get());
-    cairo_scale(context.get(), pixels.GetWidth() / width, pixels.GetHeight() / height);
+    cairo_scale(context.get(), pixels.GetWidth() / points.x, pixels.GetHeight() / points.y);
     poppler_page_render(page.get(), context.get());
     cairo_surface_flush(surface.get());
 
@@ -62,14 +86,12 @@ class PopplerFirstPage final : public PdfFirstPage {
 
  private:
   std::unique_ptr<PopplerDocument, GObjectUnref> document;
-  std::unique_ptr<PopplerPage, GObjectUnref> page;
-  double width = 0;
-  double height = 0;
+  std::vector<wxRealPoint> sizes;  // in points, per page
 };
 
 }  // namespace
 
-std::unique_ptr<PdfFirstPage> OpenPdfFirstPage(const std::string& path, std::string& error) {
+std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::string& error) {
   gchar* contents = nullptr;
   gsize length = 0;
   GError* failure = nullptr;
@@ -88,11 +110,10 @@ std::unique_ptr<PdfFirstPage> OpenPdfFirstPage(const std::string& path, std::str
     }
     return nullptr;
   }
-  PopplerPage* page = poppler_document_get_n_pages(document) > 0 ? poppler_document_get_page(document, 0) : nullptr;
-  if (page == nullptr) {
-    g_object_unref(document);
+  auto opened = std::make_unique<PopplerPdfDocument>(document);
+  if (opened->PageCount() == 0) {
     error = "the PDF file has no pages";
     return nullptr;
   }
-  return std::make_unique<PopplerFirstPage>(document, page);
+  return opened;
 }

@@ -1,0 +1,137 @@
+// One measurement of the preview following a save, in a fresh process on
+// the display given by DISPLAY: the converter run alone on the saved
+// document, and the time from the save (a new file renamed over the
+// document, as editors do) until the new picture has been drawn, through
+// the same folder watch, quiet time and scheduler as the options window.
+// bench/live.sh runs it repeatedly and prints medians.
+//
+//   follow_bench INSTALLATION_FOLDER DOCUMENT
+//
+// DOCUMENT is overwritten. Prints one line: converter_ms save_to_picture_ms
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "conversion/ConversionCommands.h"
+#include "platform/BackgroundPrograms.h"
+#include "platform/PrivateFolder.h"
+#include "process/CommandRunner.h"
+#include "ui/DocumentFollower.h"
+#include "ui/PdfPagesView.h"
+#include "ui/PdfPreviewPane.h"
+#include "ui/PreviewScheduler.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 120) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) {
+      return false;
+    }
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class BenchApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: follow_bench INSTALLATION_FOLDER DOCUMENT\n");
+    return 2;
+  }
+  const std::string installation = argv[1];
+  const std::string document = argv[2];
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "follow_bench: cannot start the toolkit (is DISPLAY set?)\n");
+    return 2;
+  }
+  const std::string before = "Before\n======\n\nThe first version.\n";
+  const std::string after = "After\n=====\n\nThe saved version, with more words in it.\n";
+  int status = 0;
+  {
+    PrivateFolder folder("quorel-bench");
+    Write(document, before);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 640));
+    auto* pane = new PdfPreviewPane(frame, wxString(), [](const ConversionProblem&) { return std::string(); });
+    const std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
+    PreviewScheduler scheduler;
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[0];
+    setup.command = [&](const std::string& style, const std::string& output) {
+      return ConversionCommand(kOutputFormats[0], document, style, installation, output);
+    };
+    setup.folder = folder.Path();
+    scheduler.AddPage(std::move(setup), NewBackgroundPrograms(*wakeups, ""),
+                      {[pane](const PreviewState& state) { pane->ShowState(state); }, nullptr});
+    DocumentFollower::Calls calls;
+    calls.present = [&document] {
+      std::error_code ignored;
+      return std::filesystem::exists(document, ignored);
+    };
+    calls.saved = [&scheduler] { scheduler.DocumentChanged(); };
+    calls.gone = [] {};
+    DocumentFollower follower(document, *wakeups, std::move(calls));
+    frame->Show();
+    PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    scheduler.PageShown(0);
+    scheduler.PageDrawn(0);
+    const auto ready = [pane] { return pane->State().phase == PreviewState::Phase::kReady; };
+    const bool first = PumpUntil([&] { return ready() && pane->DrawnSize().GetWidth() > 0; });
+    const std::string firstOutput = pane->State().output;
+
+    // Saved as editors do; the picture counts as there once it is painted.
+    auto start = Clock::now();
+    Write(document + ".swp", after);
+    std::filesystem::rename(document + ".swp", document);
+    const bool second = PumpUntil([&] { return ready() && pane->State().output != firstOutput; });
+    pane->Pages()->Update();
+    const double followed = MillisecondsSince(start);
+
+    // The converter alone on the same document, after the preview's runs
+    // have warmed the same caches.
+    start = Clock::now();
+    RunCommand(ConversionCommand(kOutputFormats[0], document, "", installation, folder.Path() + "/alone.pdf"));
+    const double alone = MillisecondsSince(start);
+
+    if (!first || !second || !follower.Following()) {
+      std::fprintf(stderr, "follow_bench: the %s picture never appeared\n", first ? "new" : "first");
+      status = 1;
+    }
+    std::printf("%.1f %.1f\n", alone, followed);
+    follower.Stop();
+    scheduler.End();
+    frame->Destroy();
+    wxTheApp->Yield(true);
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}

@@ -1,0 +1,61 @@
+#include "platform/windows/CommandLineQuoting.h"
+
+#include <cstddef>
+
+namespace {
+
+bool NeedsQuotes(const std::wstring& argument) {
+  // Both parsers split on space and tab only; newline and vertical tab
+  // are quoted as well, which costs nothing should a parser differ.
+  return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring::npos;
+}
+
+}  // namespace
+
+std::wstring QuoteArgument(const std::wstring& argument) {
+  if (!NeedsQuotes(argument)) {
+    // Backslashes are plain characters unless a quote follows them, and
+    // there is none here.
+    return argument;
+  }
+  // Inside quotes, 2n backslashes before a quote give n backslashes and
+  // end the quoted part; 2n+1 give n backslashes and a literal quote.
+  // Backslashes anywhere else stand for themselves. A quote is always
+  // written as \" here, never as "": the C runtime and CommandLineToArgvW
+  // read "" inside quotes differently.
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+    } else {
+      quoted.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  // Those before the closing quote are doubled, so that it stays a quote.
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
+std::optional<std::wstring> BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  // The program's name ends at the next quote, with no escapes at all.
+  if (program.find_first_of(std::wstring(L"\"\0", 2)) != std::wstring::npos) {
+    return std::nullopt;
+  }
+  std::wstring line = L"\"" + program + L"\"";
+  for (const std::wstring& argument : arguments) {
+    if (argument.find(L'\0') != std::wstring::npos) {
+      return std::nullopt;
+    }
+    line += L' ';
+    line += QuoteArgument(argument);
+  }
+  return line;
+}

@@ -1,0 +1,149 @@
+// Following a document without a clock or files: changes and times in,
+// what is done out; and the folder watch on real files, saved as editors do.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion/DocumentFollow.h"
+#include "platform/FileWatch.h"
+#include "test_files.h"
+
+namespace {
+
+using Step = DocumentFollow::Step;
+
+// At `at` ms: a change (touch), or a look with the document there or not.
+struct Moment {
+  enum Kind { kTouch, kLook } kind;
+  std::int64_t at;
+  bool present = true;
+};
+
+Moment Touch(std::int64_t at) { return {Moment::kTouch, at}; }
+Moment Look(std::int64_t at, bool present = true) { return {Moment::kLook, at, present}; }
+
+struct FollowCase {
+  const char* name;
+  bool presentAtStart;
+  std::vector<Moment> moments;
+  std::vector<std::string> done;  // "<ms>:convert" or "<ms>:gone" for each look that did something
+};
+
+TEST(DocumentFollow, OneConversionPerQuietSpell) {
+  const std::vector<FollowCase> cases = {
+      {"nothing happens without a change", true, {Look(0), Look(10000)}, {}},
+      {"a save converts once the quiet time has passed", true, {Touch(0), Look(199), Look(200), Look(400)},
+       {"200:convert"}},
+      {"saves in quick succession convert once, after the last", true,
+       {Touch(0), Touch(150), Touch(300), Look(350), Look(499), Look(500)}, {"500:convert"}},
+      {"saves apart convert each", true, {Touch(0), Look(200), Touch(1000), Look(1200)},
+       {"200:convert", "1200:convert"}},
+      {"a removed document is told gone once", true,
+       {Touch(0), Look(200, false), Touch(300), Look(500, false)}, {"200:gone"}},
+      {"removed and back within the quiet time is only a change", true,
+       {Touch(0), Touch(50), Look(250, true)}, {"250:convert"}},
+      {"a document that comes back converts, and is told gone again", true,
+       {Touch(0), Look(200, false), Touch(1000), Look(1200), Touch(2000), Look(2200, false)},
+       {"200:gone", "1200:convert", "2200:gone"}},
+      {"missing at the start: its arrival converts, its absence says nothing", false,
+       {Touch(0), Look(200, false), Touch(500), Look(700)}, {"700:convert"}},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentFollow follow(c.presentAtStart);
+    std::vector<std::string> done;
+    for (const Moment& moment : c.moments) {
+      if (moment.kind == Moment::kTouch) {
+        follow.Touched(moment.at);
+        continue;
+      }
+      const Step step = follow.Settle(moment.at, moment.present);
+      if (step != Step::kNothing) {
+        done.push_back(std::to_string(moment.at) + (step == Step::kConvert ? ":convert" : ":gone"));
+      }
+    }
+    EXPECT_EQ(done, c.done);
+  }
+}
+
+TEST(DocumentFollow, WaitsOnlyWhileAChangeSettles) {
+  DocumentFollow follow;
+  EXPECT_EQ(follow.WaitMs(0), -1) << "idle: no timeout at all";
+  follow.Touched(1000);
+  EXPECT_EQ(follow.WaitMs(1000), DocumentFollow::kQuietMs);
+  EXPECT_EQ(follow.WaitMs(1150), DocumentFollow::kQuietMs - 150);
+  EXPECT_EQ(follow.WaitMs(5000), 0);
+  EXPECT_EQ(follow.Settle(5000, true), Step::kConvert);
+  EXPECT_EQ(follow.WaitMs(5000), -1);
+}
+
+// Whether the watch reports a change within a second.
+bool Reported(FileWatch& watch, FolderChanges& changes) {
+  pollfd ready{static_cast<int>(watch.Handle()), POLLIN, 0};
+  if (poll(&ready, 1, 1000) != 1) {
+    return false;
+  }
+  changes = watch.TakeChanges();
+  return true;
+}
+
+struct WatchCase {
+  const char* name;
+  std::function<void(const std::string& folder)> act;
+  bool touched;
+};
+
+TEST(FileWatch, SeesWhatEditorsDoToTheNameAndNothingElse) {
+  const std::vector<WatchCase> cases = {
+      {"written in place", [](const std::string& f) { WriteWhole(f + "/doc.rst", "Changed\n=======\n"); }, true},
+      {"replaced by rename",
+       [](const std::string& f) {
+         WriteWhole(f + "/.doc.rst.swp", "New\n===\n");
+         std::rename((f + "/.doc.rst.swp").c_str(), (f + "/doc.rst").c_str());
+       },
+       true},
+      {"removed", [](const std::string& f) { std::remove((f + "/doc.rst").c_str()); }, true},
+      {"renamed away", [](const std::string& f) { std::rename((f + "/doc.rst").c_str(), (f + "/old.rst").c_str()); },
+       true},
+      {"another file written", [](const std::string& f) { WriteWhole(f + "/other.rst", "x"); }, false},
+      {"a name that only begins alike", [](const std::string& f) { WriteWhole(f + "/doc.rst~", "x"); }, false},
+  };
+  for (const WatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder("quorel-watch-test");
+    WriteWhole(folder.Path() + "/doc.rst", "Title\n=====\n");
+    int error = 0;
+    const std::unique_ptr<FileWatch> watch = WatchFile(folder.Path() + "/doc.rst", error);
+    ASSERT_NE(watch, nullptr) << error;
+    c.act(folder.Path());
+    FolderChanges changes;
+    const bool reported = Reported(*watch, changes);
+    EXPECT_EQ(reported && changes.touched, c.touched);
+    EXPECT_FALSE(changes.folderGone);
+    EXPECT_FALSE(Reported(*watch, changes)) << "all taken at once";
+  }
+}
+
+TEST(FileWatch, TellsWhenTheFolderGoesAndWhenItCannotWatch) {
+  const ScratchFolder scratch("quorel-watch-test");
+  const std::string folder = scratch.Path() + "/documents";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  int error = 0;
+  const std::unique_ptr<FileWatch> watch = WatchFile(folder + "/doc.rst", error);
+  ASSERT_NE(watch, nullptr) << error;
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+  FolderChanges changes;
+  ASSERT_TRUE(Reported(*watch, changes));
+  EXPECT_TRUE(changes.folderGone);
+
+  EXPECT_EQ(WatchFile(folder + "/doc.rst", error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+}
+
+}  // namespace

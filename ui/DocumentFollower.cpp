@@ -1,0 +1,64 @@
+#include "ui/DocumentFollower.h"
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+DocumentFollower::DocumentFollower(const std::string& path, EventLoopWakeups& wakeups, Calls givenCalls)
+    : calls(std::move(givenCalls)), follow(calls.present()) {
+  int error = 0;
+  watch = WatchFile(path, error);
+  if (watch) {
+    ready = wakeups.WhenReady(watch->Handle(), [this] { FolderChanged(); });
+  }
+  quiet.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Settle(); });
+}
+
+DocumentFollower::~DocumentFollower() { Stop(); }
+
+void DocumentFollower::Stop() {
+  quiet.Stop();
+  ready.reset();
+  watch.reset();
+}
+
+void DocumentFollower::FolderChanged() {
+  const FolderChanges changes = watch->TakeChanges();
+  if (changes.folderGone) {
+    Stop();
+    return;
+  }
+  if (changes.touched) {
+    follow.Touched(NowMs());
+    WaitForQuiet();
+  }
+}
+
+void DocumentFollower::WaitForQuiet() {
+  const int wait = follow.WaitMs(NowMs());
+  if (wait >= 0) {
+    quiet.StartOnce(std::max(wait, 1));
+  }
+}
+
+void DocumentFollower::Settle() {
+  switch (follow.Settle(NowMs(), calls.present())) {
+    case DocumentFollow::Step::kConvert:
+      calls.saved();
+      break;
+    case DocumentFollow::Step::kGone:
+      calls.gone();
+      break;
+    case DocumentFollow::Step::kNothing:
+      WaitForQuiet();  // a change came after the timer was set
+      break;
+  }
+}
