@@ -56,7 +56,7 @@ TEST(DocumentFollow, OneConversionPerQuietSpell) {
   };
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    DocumentFollow follow(c.presentAtStart);
+    DocumentFollow follow(c.presentAtStart, 200);
     std::vector<std::string> done;
     for (const Moment& moment : c.moments) {
       if (moment.kind == Moment::kTouch) {
