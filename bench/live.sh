@@ -45,7 +45,7 @@ alone, followed = (statistics.median(column) for column in zip(*rows))
 extra = statistics.median(row[1] - row[0] for row in rows)
 print(f"rst2pdf alone          {alone:6.0f} ms")
 print(f"save to new picture    {followed:6.0f} ms  (per run minus alone: median {extra:+.0f} ms, "
-      f"of which 200 ms is the quiet time)")
+      f"of which 100 ms is the quiet time)")
 PY
 
 echo

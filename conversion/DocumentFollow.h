@@ -12,7 +12,9 @@ class DocumentFollow {
  public:
   enum class Step { kNothing, kConvert, kGone };
 
-  static constexpr int kQuietMs = 200;
+  // Long enough for an editor's write and rename, or truncation and write,
+  // to count as one save; short next to any conversion.
+  static constexpr int kQuietMs = 100;
 
   // `present`: whether the document was there when following began.
   explicit DocumentFollow(bool present = true, int quietMs = kQuietMs) : quietMs(quietMs), gone(!present) {}

@@ -1,5 +1,6 @@
 #include "ui/DocumentFollower.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -10,12 +11,16 @@ std::int64_t NowMs() {
       .count();
 }
 
+// Not following is the only answer to a folder that cannot be watched.
+std::unique_ptr<FileWatch> WatchIfPossible(const std::string& path) {
+  int error = 0;
+  return WatchFile(path, error);
+}
+
 }  // namespace
 
 DocumentFollower::DocumentFollower(const std::string& path, EventLoopWakeups& wakeups, Calls givenCalls)
-    : calls(std::move(givenCalls)), follow(calls.present()) {
-  int error = 0;
-  watch = WatchFile(path, error);
+    : calls(std::move(givenCalls)), follow(calls.present()), watch(WatchIfPossible(path)) {
   if (watch) {
     ready = wakeups.WhenReady(watch->Handle(), [this] { FolderChanged(); });
   }

@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kNameEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
 constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::size_t kReadSize = std::size_t{16} * 1024;
 
 std::string FolderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind(kPathSeparator);
@@ -46,7 +47,7 @@ class InotifyFileWatch final : public FileWatch {
     SystemCalls& sys = CurrentSystemCalls();
     FolderChanges changes;
     // Aligned for the event records read into it.
-    alignas(inotify_event) std::array<char, 16 * 1024> buffer{};
+    alignas(inotify_event) std::array<char, kReadSize> buffer{};
     for (;;) {
       const ssize_t got = RetryOnInterrupt([&] { return sys.Read(fd, buffer.data(), buffer.size()); });
       if (got <= 0) {
@@ -57,12 +58,12 @@ class InotifyFileWatch final : public FileWatch {
         inotify_event event{};
         std::memcpy(&event, buffer.data() + at, sizeof event);
         const char* const eventName = buffer.data() + at + sizeof event;
-        if ((event.mask & IN_Q_OVERFLOW) != 0) {
-          changes.touched = true;  // events were lost: the name may be among them
+        const bool named = event.len > 0 && name == eventName;
+        // Events lost to an overflow may have been the name's.
+        if (named || (event.mask & IN_Q_OVERFLOW) != 0) {
+          changes.touched = true;
         } else if ((event.mask & (kFolderEvents | IN_IGNORED)) != 0) {
           changes.folderGone = true;
-        } else if (event.len > 0 && name == eventName) {
-          changes.touched = true;
         }
         at += sizeof event + event.len;
       }

@@ -56,7 +56,7 @@ TEST(DocumentFollow, OneConversionPerQuietSpell) {
   };
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    DocumentFollow follow(c.presentAtStart);
+    DocumentFollow follow(c.presentAtStart, 200);
     std::vector<std::string> done;
     for (const Moment& moment : c.moments) {
       if (moment.kind == Moment::kTouch) {
@@ -77,7 +77,7 @@ TEST(DocumentFollow, WaitsOnlyWhileAChangeSettles) {
   EXPECT_EQ(follow.WaitMs(0), -1) << "idle: no timeout at all";
   follow.Touched(1000);
   EXPECT_EQ(follow.WaitMs(1000), DocumentFollow::kQuietMs);
-  EXPECT_EQ(follow.WaitMs(1150), DocumentFollow::kQuietMs - 150);
+  EXPECT_EQ(follow.WaitMs(1000 + DocumentFollow::kQuietMs / 4), DocumentFollow::kQuietMs * 3 / 4);
   EXPECT_EQ(follow.WaitMs(5000), 0);
   EXPECT_EQ(follow.Settle(5000, true), Step::kConvert);
   EXPECT_EQ(follow.WaitMs(5000), -1);
