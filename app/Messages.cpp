@@ -274,6 +274,26 @@ UserMessage MessageFor(const ConversionProblem& problem) {
   return ConversionFailedMessage(format, problem.rstFile, problem.end, problem.converterTail);
 }
 
+std::string PreviewDocumentNotice(PreviewDocumentReason reason) {
+  using Reason = PreviewDocumentReason;
+  const std::string sample = ": previewing Quorel's sample.";
+  switch (reason) {
+    case Reason::TheDocument:
+      return std::string();
+    case Reason::NoDocumentGiven:
+      return "No document given" + sample;
+    case Reason::DocumentNotFound:
+      return "Document not found" + sample;
+    case Reason::NotARegularFile:
+      return "Not a regular file (a folder, a FIFO or a device)" + sample;
+    case Reason::EmptyDocument:
+      return "Empty document" + sample;
+    case Reason::DocumentGone:
+      return "Document gone: the preview shows it as it was, and follows it again when it is back.";
+  }
+  return std::string();
+}
+
 std::string PreviewFailureText(const ConversionProblem& problem) {
   using Kind = ConversionProblem::Kind;
   const std::string program = problem.format != nullptr ? problem.format->converter : "The converter";

@@ -8,6 +8,7 @@
 #include "conversion/OutputFormats.h"
 #include "platform/DesktopNotification.h"
 #include "platform/Process.h"
+#include "ui/PreviewDocumentReason.h"
 
 // What the user is told: a box's caption and text (also written to stderr).
 struct UserMessage {
@@ -22,6 +23,8 @@ UserMessage MessageFor(const SettingsProblem& problem);
 UserMessage MessageFor(const ConversionProblem& problem);
 // What a page of the options window shows in place of a preview that failed.
 std::string PreviewFailureText(const ConversionProblem& problem);
+// The line above the previews when they do not show the document given.
+std::string PreviewDocumentNotice(PreviewDocumentReason reason);
 // How a program ended, for a person: "exited with status 1", "was ended by
 // signal 9 (Killed)".
 std::string HowItEnded(const ProgramEnd& end);

@@ -51,3 +51,7 @@ bool OptionsWindowApp::TellSettingsProblems(const SettingsProblems& problems) {
 std::string OptionsWindowApp::PreviewFailureText(const ConversionProblem& problem) {
   return ::PreviewFailureText(problem);
 }
+
+std::string OptionsWindowApp::PreviewDocumentNotice(PreviewDocumentReason reason) {
+  return ::PreviewDocumentNotice(reason);
+}

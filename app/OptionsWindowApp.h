@@ -21,6 +21,7 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
  private:
   bool TellSettingsProblems(const SettingsProblems& problems) override;
   std::string PreviewFailureText(const ConversionProblem& problem) override;
+  std::string PreviewDocumentNotice(PreviewDocumentReason reason) override;
 
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;

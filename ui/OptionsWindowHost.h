@@ -4,6 +4,7 @@
 
 #include "config/SettingsProblem.h"
 #include "conversion/ConversionProblem.h"
+#include "ui/PreviewDocumentReason.h"
 
 // What the options window needs from the program around it, given to it in
 // code: the words for what went wrong and the way the user is told.
@@ -14,4 +15,7 @@ class OptionsWindowHost {
   virtual bool TellSettingsProblems(const SettingsProblems& problems) = 0;
   // The text a page shows in place of a preview that failed.
   virtual std::string PreviewFailureText(const ConversionProblem& problem) = 0;
+  // The line above the previews saying why they do not show the document
+  // given; "" when they do.
+  virtual std::string PreviewDocumentNotice(PreviewDocumentReason reason) = 0;
 };

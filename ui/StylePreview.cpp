@@ -231,20 +231,20 @@ std::string LogTail(const std::string& logPath, std::size_t limit) {
 std::string FileUrl(const std::string& absolutePath) { return "file://" + PercentEncodedPath(absolutePath); }
 
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath) {
-  const char* const kSample = ": previewing Quorel's sample.";
+  using Reason = PreviewDocumentReason;
   if (rstFile.empty()) {
-    return {samplePath, std::string("No document given") + kSample};
+    return {samplePath, Reason::NoDocumentGiven};
   }
   std::error_code error;
   const fs::file_status status = fs::status(rstFile, error);
   if (error || !fs::exists(status)) {
-    return {samplePath, std::string("Document not found") + kSample};
+    return {samplePath, Reason::DocumentNotFound};
   }
   if (!fs::is_regular_file(status)) {
-    return {samplePath, "Not a regular file (a folder, a FIFO or a device)" + std::string(kSample)};
+    return {samplePath, Reason::NotARegularFile};
   }
   if (!HasContent(rstFile)) {
-    return {samplePath, std::string("Empty document") + kSample};
+    return {samplePath, Reason::EmptyDocument};
   }
-  return {rstFile, std::string()};
+  return {rstFile, Reason::TheDocument};
 }

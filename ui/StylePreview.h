@@ -11,6 +11,7 @@
 #include "conversion/OutputFormats.h"
 #include "platform/BackgroundPrograms.h"
 #include "process/CommandLine.h"
+#include "ui/PreviewDocumentReason.h"
 
 // What the preview area of a page shows.
 struct PreviewState {
@@ -98,9 +99,9 @@ std::string LogTail(const std::string& logPath, std::size_t limit = 4000);
 std::string FileUrl(const std::string& absolutePath);
 
 // What the previews convert: the document itself, or a shipped sample when
-// it does not exist, is not a file or is empty; `notice` then says why.
+// it does not exist, is not a file or is empty; `reason` then says why.
 struct PreviewDocument {
   std::string path;
-  std::string notice;  // "" for the document itself
+  PreviewDocumentReason reason = PreviewDocumentReason::TheDocument;
 };
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr char kFolderPrefix[] = "quorel-preview";
 constexpr int kDrawnLimitMs = 2000;
-const char kGoneNotice[] = "Document gone: the preview shows it as it was, and follows it again when it is back.";
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void WindowPreviews::Follow(const std::string& rstFile) {
 
 void WindowPreviews::DocumentSaved(const std::string& rstFile) {
   if (document.path != rstFile) {
-    document = {rstFile, std::string()};
+    document = {rstFile, PreviewDocumentReason::TheDocument};
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(rstFile, ignored).parent_path().string();
     for (PreviewPane* pane : panes) {
@@ -70,8 +69,9 @@ void WindowPreviews::DocumentSaved(const std::string& rstFile) {
 }
 
 void WindowPreviews::DocumentGone() {
+  const wxString notice = ToDisplayText(host.PreviewDocumentNotice(PreviewDocumentReason::DocumentGone));
   for (PreviewPane* pane : panes) {
-    pane->SetNotice(kGoneNotice);
+    pane->SetNotice(notice);
   }
 }
 
@@ -79,7 +79,7 @@ WindowPreviews::~WindowPreviews() { End(); }
 
 PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
                                      StylePreview::CommandFor command) {
-  const wxString notice = ToDisplayText(document.notice);
+  const wxString notice = ToDisplayText(host.PreviewDocumentNotice(document.reason));
   PreviewPane::FailureText failureText = [this](const ConversionProblem& problem) {
     return host.PreviewFailureText(problem);
   };

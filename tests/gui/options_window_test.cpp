@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -289,6 +290,42 @@ TEST(OptionsWindow, CancelWritesNothing) {
   Choose(frame.get(), kPdfPage, "plain.json");
   EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
   EXPECT_EQ(ReadWhole(installation.ConfigPath()), before);
+}
+
+// Every label in the window, however deep.
+void CollectLabels(wxWindow* window, std::vector<std::string>& labels) {
+  if (auto* text = dynamic_cast<wxStaticText*>(window); text != nullptr && text->IsShown()) {
+    labels.push_back(ToBytes(text->GetLabel()));
+  }
+  for (wxWindow* child : window->GetChildren()) {
+    CollectLabels(child, labels);
+  }
+}
+
+// Each page says once why its preview shows the sample instead of the document.
+TEST(OptionsWindow, SaysWhyThePreviewShowsTheSample) {
+  const Installation installation(kStyles);
+  const ScratchFolder scratch;
+  const std::string empty = scratch.Path() + "/empty.rst";
+  WriteWhole(empty, "");
+  struct Case {
+    std::string document;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {scratch.Path() + "/missing.rst", "Document not found: previewing Quorel's sample."},
+      {empty, "Empty document: previewing Quorel's sample."},
+      {scratch.Path(), "Not a regular file (a folder, a FIFO or a device): previewing Quorel's sample."},
+      {"", "No document given: previewing Quorel's sample."},
+  };
+  for (const Case& c : cases) {
+    FileConfigStore store(installation.ConfigPath());
+    const FramePtr frame = OpenWindow(&store, c.document, installation);
+    std::vector<std::string> labels;
+    CollectLabels(frame.get(), labels);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), c.notice), 2) << c.document;
+    EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
+  }
 }
 
 // The settings of an empty document path cannot be recorded: said once per

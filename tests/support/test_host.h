@@ -13,6 +13,7 @@ class TestHost : public OptionsWindowHost {
     return presenter.PresentSettingsProblems(problems);
   }
   std::string PreviewFailureText(const ConversionProblem& problem) override { return ::PreviewFailureText(problem); }
+  std::string PreviewDocumentNotice(PreviewDocumentReason reason) override { return ::PreviewDocumentNotice(reason); }
 
   RecordingFeedback feedback;
 

@@ -289,21 +289,21 @@ TEST(StylePreviewText, SampleStandsInForAMissingOrEmptyDocument) {
   struct Case {
     std::string document;
     std::string path;
-    std::string noticeStart;
+    PreviewDocumentReason reason;
   };
+  using Reason = PreviewDocumentReason;
   const std::vector<Case> cases = {
-      {full, full, ""},
-      {empty, "S", "Empty document"},
-      {scratch.Path() + "/gone.rst", "S", "Document not found"},
-      {scratch.Path(), "S", "Not a regular file"},
-      {fifo, "S", "Not a regular file"},
-      {"", "S", "No document given"},
+      {full, full, Reason::TheDocument},
+      {empty, "S", Reason::EmptyDocument},
+      {scratch.Path() + "/gone.rst", "S", Reason::DocumentNotFound},
+      {scratch.Path(), "S", Reason::NotARegularFile},
+      {fifo, "S", Reason::NotARegularFile},
+      {"", "S", Reason::NoDocumentGiven},
   };
   for (const Case& c : cases) {
     const PreviewDocument chosen = ChoosePreviewDocument(c.document, "S");
     EXPECT_EQ(chosen.path, c.path) << c.document;
-    EXPECT_EQ(chosen.notice.substr(0, c.noticeStart.size()), c.noticeStart) << c.document;
-    EXPECT_EQ(chosen.notice.empty(), c.noticeStart.empty()) << c.document;
+    EXPECT_EQ(chosen.reason, c.reason) << c.document;
   }
 }
 
