@@ -99,7 +99,10 @@ void PreviewPane::ShowState(const PreviewState& shown) {
       break;
     }
     case PreviewState::Phase::kFailed:
-      ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":", failureText(state.problem));
+      // A style found nowhere is likely why it failed: said first.
+      ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":",
+                  state.styleMissing ? failureText(state.styleNotice) + "\n\n" + failureText(state.problem)
+                                     : failureText(state.problem));
       break;
   }
 }

@@ -125,11 +125,14 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
   if (!names.IsEmpty()) {
     box->Append(names);  // all at once: one by one, GTK redoes the drop-down per item
   }
-  const int match =
-      box->FindString(ToWx(StyleOrDefault(config->GetVar(rstFile, format.variable), windowPage.preselected)), false);
+  const std::string recorded = config->GetVar(rstFile, format.variable);
+  const int match = box->FindString(ToWx(StyleOrDefault(recorded, windowPage.preselected)), false);
   if (match != wxNOT_FOUND) {
     box->SetSelection(match);
   }
+  // A recorded style found nowhere is previewed as a conversion would use
+  // it, so that the page says it is not found.
+  const std::string firstShown = match == wxNOT_FOUND && IsBareFileName(recorded) ? recorded : SelectedText(box);
 
   auto* styleRow = new wxBoxSizer(wxHORIZONTAL);
   styleRow->Add(label, wxSizerFlags().CenterVertical().Border(wxRIGHT, kLabelSpace));
@@ -140,7 +143,7 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
       page, format, windowPage.preview, [this, &format](const std::string& style, const std::string& output) {
         return ConversionCommand(format, previews->Document(), style, exeDir, output);
       });
-  previews->Select(index, SelectedText(box));
+  previews->Select(index, firstShown);
   box->Bind(wxEVT_COMBOBOX, [this, index, box](wxCommandEvent& event) {
     previews->Select(index, SelectedText(box));
     event.Skip();

@@ -18,7 +18,9 @@
 #include <wx/evtloop.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "config/FileConfigStore.h"
 #include "platform/StringBytes.h"
@@ -292,10 +294,13 @@ TEST(OptionsWindow, CancelWritesNothing) {
   EXPECT_EQ(ReadWhole(installation.ConfigPath()), before);
 }
 
-// Every label in the window, however deep.
+// Every label and shown text in the window, however deep.
 void CollectLabels(wxWindow* window, std::vector<std::string>& labels) {
   if (auto* text = dynamic_cast<wxStaticText*>(window); text != nullptr && text->IsShown()) {
     labels.push_back(ToBytes(text->GetLabel()));
+  }
+  if (auto* text = dynamic_cast<wxTextCtrl*>(window); text != nullptr && text->IsShown()) {
+    labels.push_back(ToBytes(text->GetValue()));
   }
   for (wxWindow* child : window->GetChildren()) {
     CollectLabels(child, labels);
@@ -326,6 +331,28 @@ TEST(OptionsWindow, SaysWhyThePreviewShowsTheSample) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), c.notice), 2) << c.document;
     EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
   }
+}
+
+// A recorded style found nowhere is previewed as a conversion would use it,
+// and the page says so, naming it, whether the converter then fails or not.
+TEST(OptionsWindow, SaysARecordedStyleIsNotFound) {
+  const Installation installation(kStyles);
+  installation.Record("doc.rst", "gone.json", "dark.css");
+  FileConfigStore store(installation.ConfigPath());
+  const FramePtr frame = OpenWindow(&store, "doc.rst", installation);
+  EXPECT_EQ(Selected(frame.get(), kPdfPage), "(none)");
+  const std::string said = "Style not found: \"gone.json\" is not in ";
+  bool found = false;
+  for (int i = 0; i < 100 && !found; ++i) {
+    wxMilliSleep(50);
+    wxYield();
+    std::vector<std::string> labels;
+    CollectLabels(frame.get(), labels);
+    found = std::any_of(labels.begin(), labels.end(),
+                        [&said](const std::string& label) { return label.rfind(said, 0) == 0; });
+  }
+  EXPECT_TRUE(found) << "no line says the recorded style is not found";
+  EXPECT_EQ(ClickAndRunLoop(frame.get(), kCancelId), 0);
 }
 
 // The settings of an empty document path cannot be recorded: said once per
