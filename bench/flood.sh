@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The options window with a preview converter that floods its messages:
 # stand-in rst2pdf and rst2html that write to stderr without end (`yes`), or
-# write 1 GB and fail. Prints, per case, the window's peak memory (VmHWM),
+# write 1 GB and fail; and an rst2html that writes a 50 MB page, shown on
+# the HTML page (the web view loads it by its address). Prints, per case, the window's peak memory (VmHWM),
 # the most the private folder held while it ran, how many bytes the
 # converter wrote, and how long Escape took to end the window.
 #
@@ -38,11 +39,18 @@ flood_converter() {
 kib_field() { awk -v key="$2" '$1 == key { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
 printf '%-34s %12s %16s %14s %10s\n' "converter" "peak (MiB)" "folder max (KiB)" "written (MB)" "Escape (ms)"
-for case in "never stops" "1 GB, then fails"; do
+for case in "never stops" "1 GB, then fails" "50 MB page"; do
   if [ "$case" = "never stops" ]; then
     flood_converter "yes 'a converter that never stops talking' | tee /dev/stderr | wc -c > \"$scratch/written\"; exit 1"
-  else
+  elif [ "$case" = "1 GB, then fails" ]; then
     flood_converter "head -c 1000000000 /dev/zero | tr '\\\\0' x | tee /dev/stderr | wc -c > \"$scratch/written\"; exit 1"
+  else
+    # The output is the last argument; the PDF page fails at once.
+    flood_converter 'case "$0" in *rst2pdf) exit 1;; esac
+for output; do :; done
+{ echo "<html><body>"; yes "<p>A paragraph of a very long page.</p>" | head -c 50000000; echo "</body></html>"; } >"$output"
+wc -c <"$output" >'"\"$scratch/written\""'
+exit 0'
   fi
   rm -f "$scratch/written"
   PATH="$scratch/bin:$PATH" TMPDIR="$scratch/tmp" "$scratch/install/quorel" --config "$scratch/doc.rst" \
@@ -50,6 +58,16 @@ for case in "never stops" "1 GB, then fails"; do
   window=$!
   folder_max=0
   peak=0
+  if [ "$case" = "50 MB page" ]; then
+    # The HTML page converts once the first page is drawn; show it.
+    id=""
+    for _ in $(seq 100); do
+      id=$(xdotool search --onlyvisible --name '^Quorel$' 2>/dev/null | head -1) && [ -n "$id" ] && break
+      sleep 0.1
+    done
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + WIDTH * 3 / 4)) $((Y + 30)) click 1
+  fi
   for _ in $(seq $((flooding * 5))); do
     sleep 0.2
     used=$(du -sk "$scratch/tmp" | cut -f1)
