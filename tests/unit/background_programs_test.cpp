@@ -22,6 +22,7 @@
 
 #include "platform/BackgroundPrograms.h"
 #include "platform/posix/SystemCalls.h"
+#include "scripted_calls.h"
 #include "test_files.h"
 
 namespace {
@@ -86,42 +87,6 @@ class HeldWakeups : public EventLoopWakeups {
   int lastId = 0;
 };
 
-// Real calls, except that the start and the waits answer from a script.
-class ScriptedCalls : public SystemCalls {
- public:
-  struct Wait {
-    pid_t result;
-    int error;
-    int status;
-  };
-  int spawnError = 0;
-  std::vector<Wait> waits;
-  std::size_t waitCalls = 0;
-  std::vector<pid_t> killed;
-  SpawnSetup setup;
-
-  int Spawn(const char* /*path*/, char* const* /*argv*/, const SpawnSetup& given, pid_t& pid) override {
-    setup = given;
-    pid = 4242;
-    return spawnError;
-  }
-  int PidOpen(pid_t pid) override {
-    EXPECT_EQ(pid, 4242);
-    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  }
-  pid_t WaitPid(pid_t pid, int* status, int /*options*/) override {
-    EXPECT_EQ(pid, 4242);
-    const Wait& wait = waits.at(waitCalls++);
-    *status = wait.status;
-    errno = wait.error;
-    return wait.result;
-  }
-  int Kill(pid_t pid, int /*signal*/) override {
-    killed.push_back(pid);
-    return 0;
-  }
-};
-
 TEST(BackgroundPrograms, AFailedStartIsReportedAtOnceWithItsErrorNumber) {
   ScriptedCalls calls;
   calls.spawnError = EACCES;
@@ -175,28 +140,6 @@ TEST(BackgroundPrograms, TheEndIsToldAsItHappened) {
     EXPECT_FALSE(wakeups.Watching()) << "no longer watched";
   }
 }
-
-// Sets PATH for one scope.
-class ScopedPath {
- public:
-  explicit ScopedPath(const char* value) : hadOld(std::getenv("PATH") != nullptr) {
-    previous = hadOld ? std::getenv("PATH") : "";
-    setenv("PATH", value, 1);
-  }
-  ~ScopedPath() {
-    if (hadOld) {
-      setenv("PATH", previous.c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-  ScopedPath(const ScopedPath&) = delete;
-  ScopedPath& operator=(const ScopedPath&) = delete;
-
- private:
-  bool hadOld;
-  std::string previous;
-};
 
 // The same safety rule as a conversion: a relative or empty PATH entry is
 // never searched, so a program of that name in the current folder never runs.

@@ -17,43 +17,10 @@
 
 #include "platform/posix/SystemCalls.h"
 #include "process/CommandRunner.h"
+#include "scripted_calls.h"
 #include "test_files.h"
 
 namespace {
-
-// Real calls, except that the start and the waits answer from a script.
-class ScriptedCalls : public SystemCalls {
- public:
-  struct Wait {
-    pid_t result;
-    int error;
-    int status;
-  };
-
-  int spawnError = 0;
-  std::vector<Wait> waits;
-  std::vector<std::string> spawnedPaths;
-  std::vector<std::vector<std::string>> spawned;
-  std::size_t waitCalls = 0;
-
-  int Spawn(const char* path, char* const* argv, const SpawnSetup& /*setup*/, pid_t& pid) override {
-    spawnedPaths.emplace_back(path);
-    spawned.emplace_back();
-    for (char* const* argument = argv; *argument != nullptr; ++argument) {
-      spawned.back().emplace_back(*argument);
-    }
-    pid = 4242;
-    return spawnError;
-  }
-
-  pid_t WaitPid(pid_t pid, int* status, int /*options*/) override {
-    EXPECT_EQ(pid, 4242);
-    const Wait& wait = waits.at(waitCalls++);
-    *status = wait.status;
-    errno = wait.error;
-    return wait.result;
-  }
-};
 
 CommandLine Converter() { return std::move(CommandLine("sh").Word("-o").Quoted("my \"notes\".rst.pdf")); }
 
@@ -113,34 +80,6 @@ TEST(RunCommand, WaitsForTheEndAndReportsHowItEnded) {
     EXPECT_EQ(calls.waitCalls, c.waits.size());
   }
 }
-
-// Sets PATH for one scope.
-class ScopedPath {
- public:
-  explicit ScopedPath(const char* value) {
-    const char* const old = std::getenv("PATH");
-    hadOld = old != nullptr;
-    previous = hadOld ? old : "";
-    if (value == nullptr) {
-      unsetenv("PATH");
-    } else {
-      setenv("PATH", value, 1);
-    }
-  }
-  ~ScopedPath() {
-    if (hadOld) {
-      setenv("PATH", previous.c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-  ScopedPath(const ScopedPath&) = delete;
-  ScopedPath& operator=(const ScopedPath&) = delete;
-
- private:
-  bool hadOld = false;
-  std::string previous;
-};
 
 // The program is looked up only in absolute folders of PATH: an empty entry
 // or a relative one would run a program of that name from the current folder.
