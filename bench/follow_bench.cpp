@@ -21,6 +21,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "bench_window.h"
 #include "conversion/ConversionCommands.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/PrivateFolder.h"
@@ -32,46 +33,23 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MillisecondsSince;
 
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 120) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) {
-      return false;
-    }
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done, int seconds = 120) { return bench::PumpUntil(done, seconds); }
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: follow_bench INSTALLATION_FOLDER DOCUMENT\n");
+  if (!bench::StartWindowBench(argc, argv, "follow_bench")) {
     return 2;
   }
   const std::string installation = argv[1];
   const std::string document = argv[2];
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "follow_bench: cannot start the toolkit (is DISPLAY set?)\n");
-    return 2;
-  }
   const std::string before = "Before\n======\n\nThe first version.\n";
   const std::string after = "After\n=====\n\nThe saved version, with more words in it.\n";
   int status = 0;

@@ -23,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "bench_window.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/InstallationLayout.h"
 #include "platform/PrivateFolder.h"
@@ -36,23 +37,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MillisecondsSince;
 
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) {
-      return false;
-    }
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return bench::PumpUntil(done, seconds); }
 
 // A /proc/<pid>/<file> field in kB ("VmRSS:", "Pss:"), 0 when absent.
 long KibField(const std::string& path, const std::string& field) {
@@ -97,26 +85,16 @@ long ChildrenPssKib() {
   return total;
 }
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: preview_bench INSTALLATION_FOLDER DOCUMENT\n");
+  if (!bench::StartWindowBench(argc, argv, "preview_bench")) {
     return 2;
   }
   const std::string installation = argv[1];
   const std::string document = argv[2];
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "preview_bench: cannot start the toolkit (is DISPLAY set?)\n");
-    return 2;
-  }
   int status = 0;
   {
     PrivateFolder folder("quorel-bench");
