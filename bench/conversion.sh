@@ -9,10 +9,9 @@
 #      stderr on through a pipe.
 # Uses the staged build in build/ (or $QUOREL_BUILD_DIR); RUNS sets the count.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUOREL_BUILD_DIR:-$root/build}
+. "$(dirname "$0")/common.sh"
 runs=${RUNS:-5}
-[ -x "$build/stage/quorel" ] || { echo "conversion.sh: build first (scripts/build.sh)" >&2; exit 1; }
+bench_needs stage/quorel
 for tool in rst2pdf rst2html /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "conversion.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done

@@ -8,16 +8,10 @@
 #
 #   bench/flood.sh               uses build/ (or $QUOREL_BUILD_DIR), built beforehand; SECONDS_FLOODING=n (default 10)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUOREL_BUILD_DIR:-$root/build}
+. "$(dirname "$0")/common.sh"
 flooding=${SECONDS_FLOODING:-10}
-if [ ! -x "$build/stage/quorel" ]; then
-  echo "flood.sh: $build/stage/quorel is missing; build first (scripts/build.sh)" >&2
-  exit 1
-fi
-if [ -z "${QUOREL_FLOOD_BENCH_DISPLAY:-}" ]; then
-  exec env QUOREL_FLOOD_BENCH_DISPLAY=1 python3 "$root/tests/support/with_xvfb.py" "$0" "$@"
-fi
+bench_needs stage/quorel
+bench_own_display "$@"
 
 scratch=$(mktemp -d)
 window=""

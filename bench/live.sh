@@ -14,33 +14,23 @@
 #
 #   bench/live.sh                uses build/ (or $QUOREL_BUILD_DIR), built beforehand
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUOREL_BUILD_DIR:-$root/build}
+. "$(dirname "$0")/common.sh"
 runs=${RUNS:-5}
-if [ ! -x "$build/stage/quorel" ] || [ ! -x "$build/bench/follow_bench" ]; then
-  echo "live.sh: $build/stage/quorel or bench/follow_bench is missing; build first (-DQUOREL_BENCH=ON)" >&2
-  exit 1
-fi
-if [ -z "${QUOREL_LIVE_BENCH_DISPLAY:-}" ]; then
-  exec env QUOREL_LIVE_BENCH_DISPLAY=1 python3 "$root/tests/support/with_xvfb.py" "$0" "$@"
-fi
+bench_needs stage/quorel bench/follow_bench
+bench_own_display "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 echo "Save to picture in the PDF preview ($runs runs, medians)"
-python3 - "$build/bench/follow_bench" "$build/stage" "$scratch/follow.rst" "$runs" <<'PY'
+PYTHONPATH="$root/bench" python3 - "$build/bench/follow_bench" "$build/stage" "$scratch/follow.rst" "$runs" <<'PY'
 import statistics
-import subprocess
 import sys
 
+from bench_runs import rows_of_runs
+
 bench, installation, document, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-rows = []
-for _ in range(runs):
-    result = subprocess.run([bench, installation, document], capture_output=True, text=True, timeout=300)
-    if result.returncode != 0:
-        sys.exit(f"live.sh: follow_bench failed: {result.stderr.strip()}")
-    rows.append([float(field) for field in result.stdout.split()])
+rows = rows_of_runs([bench, installation, document], runs, timeout=300)
 alone, followed = (statistics.median(column) for column in zip(*rows))
 extra = statistics.median(row[1] - row[0] for row in rows)
 print(f"rst2pdf alone          {alone:6.0f} ms")

@@ -6,14 +6,10 @@
 #
 #   bench/settings.sh            uses build/ (or $QUOREL_BUILD_DIR), built beforehand
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUOREL_BUILD_DIR:-$root/build}
+. "$(dirname "$0")/common.sh"
 bench=$build/bench/settings_bench
 runs=${RUNS:-5}
-if [ ! -x "$bench" ]; then
-  echo "settings.sh: $bench is missing; build first (scripts/build.sh)" >&2
-  exit 1
-fi
+bench_needs bench/settings_bench
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

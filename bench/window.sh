@@ -14,17 +14,10 @@
 #
 #   bench/window.sh              uses build/ (or $QUOREL_BUILD_DIR), built beforehand
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUOREL_BUILD_DIR:-$root/build}
+. "$(dirname "$0")/common.sh"
 runs=${RUNS:-7}
-if [ ! -x "$build/stage/quorel" ]; then
-  echo "window.sh: $build/stage/quorel is missing; build first (scripts/build.sh)" >&2
-  exit 1
-fi
-if [ -z "${QUOREL_WINDOW_BENCH_DISPLAY:-}" ]; then
-  # Our own display, so that nothing else on screen gets in the way.
-  exec env QUOREL_WINDOW_BENCH_DISPLAY=1 python3 "$root/tests/support/with_xvfb.py" "$0" "$@"
-fi
+bench_needs stage/quorel bench/preview_bench
+bench_own_display "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -96,18 +89,14 @@ done
 
 echo
 echo "PDF preview of the sample vs. rst2pdf alone, and the web view ($runs runs, medians)"
-python3 - "$build/bench/preview_bench" "$build/stage" "$root/samples/sample.rst" "$runs" <<'EOF'
+PYTHONPATH="$root/bench" python3 - "$build/bench/preview_bench" "$build/stage" "$root/samples/sample.rst" "$runs" <<'EOF'
 import statistics
-import subprocess
 import sys
 
+from bench_runs import rows_of_runs
+
 bench, installation, document, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-rows = []
-for _ in range(runs):
-    result = subprocess.run([bench, installation, document], capture_output=True, text=True, timeout=180)
-    if result.returncode != 0:
-        sys.exit(f"window.sh: preview_bench failed: {result.stderr.strip()}")
-    rows.append([float(field) for field in result.stdout.split()])
+rows = rows_of_runs([bench, installation, document], runs, timeout=180)
 alone, preview, web, own, children, render = (statistics.median(column) for column in zip(*rows))
 extra = statistics.median(row[1] - row[0] for row in rows)
 print(f"rst2pdf alone      {alone:6.0f} ms")
