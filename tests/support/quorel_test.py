@@ -155,6 +155,12 @@ class QuorelTestCase(unittest.TestCase):
             document.write("Title\n=====\n")
         return path
 
+    def add_private_tmp(self) -> str:
+        """A TMPDIR of the test's own (self.tmp), to see what the program leaves in it."""
+        self.tmp = os.path.join(self.scratch, "tmp")
+        os.makedirs(self.tmp)
+        return self.tmp
+
     def add_stand_ins(self, *names) -> str:
         """Recording stand-ins for the converters `names` in scratch/bin
         (self.bin); returns a PATH that finds them first."""
@@ -165,6 +171,15 @@ class QuorelTestCase(unittest.TestCase):
 
     def run_quorel(self, *args, env=None, timeout=120, **kwargs):
         return subprocess.run([self.quorel, *args], capture_output=True, env=env, timeout=timeout, **kwargs)
+
+
+def running(pid: int) -> bool:
+    """Alive, not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, IndexError):
+        return False
 
 
 def _python_with_gi() -> str:

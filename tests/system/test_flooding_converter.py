@@ -24,8 +24,7 @@ class FloodingConverterTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
         self.document = self.add_document()
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         self.bin = os.path.join(self.scratch, "bin")
 
     def test_a_flood_of_messages_stays_bounded(self):

@@ -77,8 +77,7 @@ class HtmlPreviewViewerTest(OptionsWindowDriver, QuorelTestCase):
         self.addCleanup(self.server.stop)
         self.home = os.path.join(self.scratch, "home")
         os.makedirs(self.home)
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         env = dict(os.environ, HOME=self.home, TMPDIR=self.tmp)
         for name in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
             env.pop(name, None)

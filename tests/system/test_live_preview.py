@@ -28,8 +28,7 @@ class LivePreviewTest(OptionsWindowDriver, QuorelTestCase):
         self.documents = os.path.join(self.scratch, "documents")
         os.makedirs(self.documents)
         self.document = os.path.join(self.documents, "book.rst")
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         # The real converter, behind a stand-in that notes each run.
         self.bin = os.path.join(self.scratch, "bin")
         write_stand_in(self.bin, "rst2pdf", f'exec {shutil.which("rst2pdf")} "$@"')

@@ -6,7 +6,7 @@ import signal
 import time
 
 from options_window import OptionsWindowDriver, listed, send_close_request, wait_until
-from quorel_test import SOURCE, QuorelTestCase, clear_calls, read_calls, write_stand_in
+from quorel_test import QuorelTestCase, SOURCE, clear_calls, read_calls, running, write_stand_in
 
 
 class PreviewTest(OptionsWindowDriver, QuorelTestCase):
@@ -16,8 +16,7 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
         os.makedirs(self.documents)
         self.document = os.path.join(self.documents, "sample.rst")
         shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         self.env = dict(os.environ, TMPDIR=self.tmp)
 
     def preview_folders(self) -> list:
@@ -156,11 +155,3 @@ class PreviewTest(OptionsWindowDriver, QuorelTestCase):
         self.assertEqual(self.finish(), 0, self.stderr)
         self.assert_nothing_left()
 
-
-def running(pid: int) -> bool:
-    """Alive, not a zombie waiting to be reaped."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (FileNotFoundError, IndexError):
-        return False

@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from options_window import OptionsWindowDriver, wait_until
-from quorel_test import QuorelTestCase, write_stand_in
+from quorel_test import QuorelTestCase, running, write_stand_in
 
 # A converter that starts a process of its own in the background, notes
 # both process ids, and then takes its time (or, with EXIT, ends at once).
@@ -17,21 +17,12 @@ CONVERTER = ('sleep 300 &\necho $! > "$(dirname "$0")/background.pid"\n'
              '[ -n "$EXIT" ] && exit 0\nexec sleep 300')
 
 
-def running(pid: int) -> bool:
-    """Alive, not a zombie waiting to be reaped."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (FileNotFoundError, IndexError):
-        return False
-
 
 class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
         self.document = self.add_document()
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         self.bin = os.path.join(self.scratch, "bin")
         write_stand_in(self.bin, "rst2pdf", CONVERTER)
         self.env = dict(os.environ, TMPDIR=self.tmp, PATH=self.bin + os.pathsep + os.environ["PATH"])

@@ -70,8 +70,7 @@ class SaveLockTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
         self.document = self.add_document()
-        self.tmp = os.path.join(self.scratch, "tmp")
-        os.makedirs(self.tmp)
+        self.add_private_tmp()
         # Stand-in converters: the previews are not what is tried here.
         self.env = dict(os.environ, TMPDIR=self.tmp, PATH=self.add_stand_ins("rst2pdf", "rst2html"))
 
