@@ -19,7 +19,6 @@
 #include "ui/FastFillComboBox.h"
 #include "ui/NotebookTabs.h"
 #include "ui/OptionsWindowHost.h"
-#include "ui/PreviewPane.h"
 #include "conversion/StyleCatalogue.h"
 #include "ui/WindowPages.h"
 
@@ -136,7 +135,7 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
   styleRow->Add(box, wxSizerFlags(1).CenterVertical());
 
   // A preview converts exactly as a conversion would, into its own file.
-  PreviewPane* const preview = previews->AddPane(
+  wxWindow* const preview = previews->AddPane(
       page, format, windowPage.preview, [this, &format](const std::string& style, const std::string& output) {
         return ConversionCommand(format, previews->Document(), style, exeDir, output);
       });
