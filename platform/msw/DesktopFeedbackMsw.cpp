@@ -10,7 +10,7 @@ namespace {
 class WindowsFeedback final : public DesktopFeedback {
  public:
   void ShowBox(const std::string& text, const std::string& caption) override {
-    MessageBoxW(nullptr, Utf8ToUtf16(text).c_str(), Utf8ToUtf16(caption).c_str(), MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, Utf8ToUtf16(text).c_str(), Utf8ToUtf16(caption).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
   }
   void Notify(const DesktopNotification& /*notification*/) override {}
   void FinishNotifications() override {}
