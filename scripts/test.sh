@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite; then runs
 # it once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# fuzzes the settings loader for a bounded time, and runs conversions under
-# valgrind. Any failure fails the script.
+# fuzzes the settings loader for a bounded time, runs conversions under
+# valgrind, and last cross-builds the Windows executable and runs its checks
+# under wine. Any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -82,4 +83,6 @@ if [ "$status" -ne 1 ]; then
   echo "valgrind run without converters ended with $status, expected 1" >&2
   exit 1
 fi
+echo "== the Windows build, tested under wine (build-windows)"
+"$root/scripts/test-windows.sh"
 echo "all tests passed"
