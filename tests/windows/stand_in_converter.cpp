@@ -3,6 +3,8 @@
 // JSON array a line, to the file QUOREL_STAND_IN_RECORD names; writes the
 // output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
 // error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
+// With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
+// before writing anything else.
 #include <windows.h>
 
 #include <cstdio>
@@ -49,6 +51,7 @@ int wmain(int argc, wchar_t** argv) {
       std::fclose(file);
     }
   }
+  Sleep(static_cast<DWORD>(std::wcstoul(Variable(L"QUOREL_STAND_IN_SLEEP_MS").c_str(), nullptr, 10)));
   // rst2pdf names its output after -o; rst2html last.
   const wchar_t* output = nullptr;
   if (name.find(L"pdf") != std::wstring::npos) {

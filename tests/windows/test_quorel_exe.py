@@ -167,6 +167,29 @@ class QuorelExeTest(unittest.TestCase):
                               "quorel: Failed to execute command: No such file or directory\n", run.stderr)
                 self.assertEqual(self.recorded(), [])
 
+    def test_a_converter_ends_with_quorel(self):
+        rst = windows_path(self.document("long.rst"))
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_STAND_IN_SLEEP_MS="6000", QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--pdf", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=self.scratch)
+        try:
+            deadline = time.monotonic() + 60
+            while not self.recorded() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertTrue(self.recorded(), "the converter did not start")
+            # As Task Manager's End task does: quorel.exe alone, at once.
+            subprocess.run([WINE_RUN, "taskkill", "/F", "/IM", "quorel.exe"], capture_output=True, timeout=60,
+                           env=dict(os.environ, QUOREL_WINE_TIMEOUT="30"))
+            child.wait(timeout=30)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        # Had it lived on, the converter would have written its file by now.
+        time.sleep(9)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "long.rst.pdf")))
+
     def test_command_line_errors_go_to_stderr(self):
         run = self.run_quorel("--bogus", "x.rst")
         self.assertEqual(run.status, 255)
