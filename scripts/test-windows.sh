@@ -18,6 +18,7 @@ cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DQUOREL_WINDOWS_PREFIX="$prefix" -DQUOREL_TESTS=ON -DQUOREL_BENCH=OFF >/dev/null
 cmake --build "$build" -j2
 echo "test-windows: built in $((SECONDS - start)) s"
+QUOREL_WINDOWS_BUILD_DIR="$build" "$root/scripts/lint.sh" --windows
 
 # As for the Linux suite: a temporary folder of its own, empty afterwards.
 suite_tmp=$(mktemp -d)

@@ -18,6 +18,7 @@ class WindowPreviews::Impl {
   const std::string document;
 };
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the header's signature
 WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& /*exeDir*/,
                                OptionsWindowHost& /*host*/, std::function<void(int status)> /*quit*/)
     : impl(std::make_unique<Impl>(rstFile)) {}
@@ -26,6 +27,7 @@ WindowPreviews::~WindowPreviews() = default;
 
 const std::string& WindowPreviews::Document() const { return impl->document; }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the header's signature
 wxWindow* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& /*format*/, PreviewView /*view*/,
                                   StylePreview::CommandFor /*command*/) {
   return new wxStaticText(page, wxID_ANY, kNoPreview);

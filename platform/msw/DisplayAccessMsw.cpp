@@ -4,4 +4,5 @@
 // a running program.
 bool CanOpenDisplay() { return true; }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the header's signature
 void WhenDisplayLost(std::function<void(const std::string& display)> /*lastWords*/) {}

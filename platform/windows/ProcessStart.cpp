@@ -21,8 +21,9 @@ void Reopen(DWORD which, FILE* stream, const char* name) {
   }
   HANDLE const handle = CreateFileA(name, reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    SetStdHandle(which, handle);  // kept for the process's life
+  // Kept for the process's life, as the handles Windows gives a program are.
+  if (handle != INVALID_HANDLE_VALUE && !SetStdHandle(which, handle)) {
+    CloseHandle(handle);
   }
 }
 

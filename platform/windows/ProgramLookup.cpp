@@ -77,7 +77,7 @@ std::wstring WithExtension(const std::wstring& path, const std::vector<std::wstr
     }
   }
   for (const std::wstring& extension : extensions) {
-    const std::wstring candidate = path + extension;
+    std::wstring candidate = path + extension;
     if (FileThere(candidate) == 0) {
       return candidate;
     }
