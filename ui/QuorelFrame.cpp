@@ -17,6 +17,7 @@
 #include "conversion/OutputFormats.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
+#include "ui/FrameBackground.h"
 #include "ui/NotebookTabs.h"
 #include "ui/OptionsWindowHost.h"
 #include "conversion/StyleCatalogue.h"
@@ -60,6 +61,7 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::stri
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
       host(host) {
+  UseDialogBackground(this);
   previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
     ending = true;
     ExitWithStatus(status);
