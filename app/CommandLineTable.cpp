@@ -48,6 +48,9 @@ class DiscardedMessages : public wxMessageOutput {
 void DescribeCommandLine(wxCmdLineParser& parser) {
   static const std::vector<wxCmdLineEntryDesc> table = BuildTable();
   parser.SetDesc(table.data());
+  // Only '-' starts a switch, also where the toolkit takes '/' too: a path
+  // such as /tmp/notes.rst is the document.
+  parser.SetSwitchChars("-");
 }
 
 RequestedWork RequestedWorkOf(const wxCmdLineParser& parser) {

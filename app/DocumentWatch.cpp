@@ -19,7 +19,7 @@ std::int64_t NowMs() {
 
 bool Present(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(std::filesystem::u8path(path), error);
 }
 
 }  // namespace

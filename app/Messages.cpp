@@ -132,8 +132,8 @@ UserMessage StartFailedMessage(const std::string& commandText, int error) {
 
 std::string HowItEnded(const ProgramEnd& end) {
   if (end.signalled) {
-    const char* const name = strsignal(end.code);
-    return "was ended by signal " + std::to_string(end.code) + (name != nullptr ? std::string(" (") + name + ")" : "");
+    const std::string name = SignalName(end.code);
+    return "was ended by signal " + std::to_string(end.code) + (!name.empty() ? " (" + name + ")" : std::string());
   }
   return "exited with status " + std::to_string(end.code);
 }

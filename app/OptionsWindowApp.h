@@ -27,5 +27,3 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
 };
-
-wxDECLARE_APP(OptionsWindowApp);

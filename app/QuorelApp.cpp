@@ -14,6 +14,9 @@ bool QuorelApp::OnInit() {
   presenter = std::make_unique<Presenter>(*feedback);
   run = std::make_unique<QuorelRun>(*presenter);
   run->LoadSettings();
+  // Command-line errors go to stderr, as the toolkit's console application
+  // sends them, also where its application would show them in a box.
+  const std::unique_ptr<wxMessageOutput> previous(wxMessageOutput::Set(new wxMessageOutputStderr));
   if (!wxApp::OnInit()) {
     return false;
   }

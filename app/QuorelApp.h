@@ -23,5 +23,3 @@ class QuorelApp : public wxApp {
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
 };
-
-wxDECLARE_APP(QuorelApp);

@@ -9,8 +9,6 @@
 #include "platform/DesktopFeedback.h"
 #include "platform/ModuleExport.h"
 
-wxIMPLEMENT_APP_NO_MAIN(OptionsWindowApp);
-
 namespace {
 
 DesktopFeedback& Feedback() {
@@ -24,6 +22,8 @@ DesktopFeedback& Feedback() {
 // off until the application starts, see OptionsWindowApp::OnInit).
 int RunOptionsWindow(int argc, wchar_t** argv) {
   wxLog::EnableLogging(false);
+  // Owned by the toolkit once made.
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new OptionsWindowApp; });
   const int status = wxEntry(argc, argv);
   if (status == -1) {
     Presenter::WriteToStderr(NoDisplayMessage());

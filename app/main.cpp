@@ -8,9 +8,7 @@
 #include "app/QuorelApp.h"
 #include "app/WindowModule.h"
 #include "platform/ProcessStart.h"
-#include "platform/StringBytes.h"
-
-wxIMPLEMENT_APP_NO_MAIN(QuorelApp);
+#include "platform/ProgramArguments.h"
 
 namespace {
 
@@ -22,23 +20,18 @@ int PrintToStdout(const std::string& text) {
 
 }  // namespace
 
-// The toolkit would decode the arguments by the locale, mangling or dropping
-// paths that are not in its encoding. Decoding them here without loss keeps
-// the document path byte for byte in every locale.
+// The arguments are decoded here without loss, so that the document path
+// comes through exactly in every locale.
 int main(int argc, char** argv) {
   PrepareInheritedProcessState();
-  std::vector<std::wstring> decoded;
-  decoded.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) {
-    decoded.push_back(ToWx(argv[i]).ToStdWstring());
-  }
+  std::vector<std::wstring> decoded = ProgramArguments(argc, argv);
   std::vector<wchar_t*> arguments;
   arguments.reserve(decoded.size() + 1);
   for (std::wstring& argument : decoded) {
     arguments.push_back(argument.data());
   }
   arguments.push_back(nullptr);
-  int count = argc;
+  int count = static_cast<int>(decoded.size());
   // Help and version touch neither the settings nor the display.
   switch (StartModeOf(count, arguments.data())) {
     case StartMode::Help:
@@ -50,5 +43,7 @@ int main(int argc, char** argv) {
     case StartMode::Application:
       break;
   }
+  // Owned by the toolkit once made.
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new QuorelApp; });
   return wxEntry(count, arguments.data());
 }

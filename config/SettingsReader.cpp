@@ -1,7 +1,6 @@
 #include "config/SettingsReader.h"
 
 #include <expat.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/CharacterSet.h"
 
 namespace {
 
@@ -158,24 +159,9 @@ void XMLCALL OnOther(void* /*userData*/, const XML_Char* /*text*/, int /*length*
 // system's converter reads each byte alone. A byte that is no character alone (any
 // byte of a multi-byte encoding) is refused, and so such encodings are too.
 int XMLCALL OnUnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* info) {
-  const iconv_t converter = iconv_open("UTF-32LE", name);
-  if (converter == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
+  if (!SingleByteCharacters(name, info->map)) {
     return XML_STATUS_ERROR;
   }
-  info->map[0] = 0;
-  for (int byte = 1; byte < 256; ++byte) {
-    char in = static_cast<char>(byte);
-    char* inPosition = &in;
-    std::size_t inLeft = 1;
-    unsigned char out[8] = {};
-    char* outPosition = reinterpret_cast<char*>(out);
-    std::size_t outLeft = sizeof out;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool one = iconv(converter, &inPosition, &inLeft, &outPosition, &outLeft) != static_cast<std::size_t>(-1) &&
-                     inLeft == 0 && outLeft == sizeof out - 4;
-    info->map[byte] = one ? static_cast<int>(out[0] | (out[1] << 8) | (out[2] << 16)) : -1;
-  }
-  iconv_close(converter);
   info->data = nullptr;
   info->convert = nullptr;
   info->release = nullptr;

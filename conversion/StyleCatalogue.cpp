@@ -40,7 +40,7 @@ bool Walk(const fs::path& folder, const std::string& suffix, std::set<fs::path>&
     if (statusError) {
       continue;  // a dangling link is no style sheet
     }
-    const std::string name = entry.path().filename().native();
+    const std::string name = entry.path().filename().u8string();
     if (fs::is_directory(status)) {
       if (!Walk(entry.path(), suffix, visited, visit)) {
         return false;
@@ -50,7 +50,7 @@ bool Walk(const fs::path& folder, const std::string& suffix, std::set<fs::path>&
     }
   }
   for (const fs::path& file : files) {
-    if (visit(file.filename().native(), file)) {
+    if (visit(file.filename().u8string(), file)) {
       return false;
     }
   }
@@ -65,7 +65,7 @@ std::vector<std::string> ListStyles(const std::string& kind, const std::string& 
                                     const std::string& exeDir) {
   std::vector<std::string> names;
   std::set<fs::path> visited;
-  Walk(fs::path(StyleFolder(exeDir, kind)), "." + extension, visited, [&names](const std::string& name, const fs::path&) {
+  Walk(fs::u8path(StyleFolder(exeDir, kind)), "." + extension, visited, [&names](const std::string& name, const fs::path&) {
     names.push_back(name);
     return false;
   });
@@ -81,10 +81,10 @@ std::string FindStyleFile(const std::string& kind, const std::string& extension,
   if (HasSuffix(name, suffix)) {
     std::string found;
     std::set<fs::path> visited;
-    Walk(fs::path(StyleFolder(exeDir, kind)), suffix, visited, [&](const std::string& listed, const fs::path& path) {
+    Walk(fs::u8path(StyleFolder(exeDir, kind)), suffix, visited, [&](const std::string& listed, const fs::path& path) {
       std::error_code error;
       if (listed == name && fs::is_regular_file(path, error)) {
-        found = path.native();
+        found = path.u8string();
         return true;
       }
       return false;

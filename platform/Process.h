@@ -37,5 +37,9 @@ class ErrorOutputListener {
 // this process's standard error and the listener hears nothing.)
 ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener = nullptr);
 
+// The system's name for the signal numbered `signal`, "" when it has none
+// (Windows ends no program by a signal).
+std::string SignalName(int signal);
+
 // Whether this process's standard error is a terminal.
 bool StandardErrorIsTerminal();

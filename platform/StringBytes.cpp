@@ -1,11 +1,8 @@
 #include "platform/StringBytes.h"
 
-#include <cstddef>
 #include <cstdint>
 
-namespace {
-
-constexpr char32_t kEscapeBase = 0xDC80;
+#include "platform/Utf8Sequence.h"
 
 // Length of the well-formed UTF-8 sequence starting at `pos`, or 0.
 std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& codePoint) {
@@ -47,64 +44,6 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& 
     return 0;
   }
   return length;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Valid UTF-8 becomes the characters it encodes; each other byte becomes
-// its escape character, or U+FFFD when `forDisplay`.
-wxString Decode(const std::string& bytes, bool forDisplay) {
-  std::wstring wide;
-  wide.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8SequenceLength(bytes, pos, cp);
-    if (length == 0) {
-      wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
-      ++pos;
-    } else {
-      wide += static_cast<wchar_t>(cp);
-      pos += length;
-    }
-  }
-  return wxString(wide);
-}
-
-}  // namespace
-
-wxString ToWx(const std::string& bytes) { return Decode(bytes, false); }
-
-wxString ToDisplayText(const std::string& bytes) { return Decode(bytes, true); }
-
-std::string ToBytes(const wxString& text) {
-  std::string out;
-  out.reserve(text.length());
-  for (const wxUniChar ch : text) {
-    const auto cp = static_cast<char32_t>(ch.GetValue());
-    if (cp >= kEscapeBase && cp <= kEscapeBase + 0xFF) {
-      out += static_cast<char>(cp - kEscapeBase);
-    } else {
-      AppendUtf8(out, cp);
-    }
-  }
-  return out;
 }
 
 bool IsValidUtf8(const std::string& bytes) {

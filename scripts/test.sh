@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite; then runs
 # it once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# fuzzes the settings loader for a bounded time, and runs conversions under
-# valgrind. Any failure fails the script.
+# fuzzes the settings loader for a bounded time, runs conversions under
+# valgrind, and last cross-builds the Windows executable and runs its checks
+# under wine. Any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh" --test
+
+# The Windows build's libraries (wxMSW, expat) take long to build the first
+# time: they build in the background at the lowest priority while the Linux
+# suite runs, using what CPU it leaves, and are ready (or found in their
+# cache) by the time the Windows checks need them.
+windows_deps_log=$(mktemp)
+setsid nice -n 19 "$root/scripts/windows-deps.sh" >"$windows_deps_log" 2>&1 &
+windows_deps=$!
+trap 'kill -- -"$windows_deps" 2>/dev/null || true; rm -f "$windows_deps_log"' EXIT
 
 echo "== build and test"
 "$root/scripts/build.sh" -DQUOREL_TESTS=ON -DQUOREL_BENCH=ON
@@ -64,7 +74,7 @@ grep -E '^Done [0-9]+ runs' "$fuzz/fuzz.log"
 
 echo "== conversions under valgrind"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"; kill -- -"$windows_deps" 2>/dev/null || true; rm -f "$windows_deps_log"' EXIT
 cp -r "$root/build/stage/." "$scratch/"
 cp "$root/samples/sample.rst" "$scratch/sample.rst"
 printf '%s\n' '<?xml version="1.0" encoding="utf-8"?>' '<quorel>' '  <file-config>' \
@@ -82,4 +92,11 @@ if [ "$status" -ne 1 ]; then
   echo "valgrind run without converters ended with $status, expected 1" >&2
   exit 1
 fi
+echo "== the Windows build, tested under wine (build-windows)"
+if ! wait "$windows_deps"; then
+  cat "$windows_deps_log" >&2
+  exit 1
+fi
+grep '^windows-deps: built in' "$windows_deps_log" || true
+"$root/scripts/test-windows.sh"
 echo "all tests passed"

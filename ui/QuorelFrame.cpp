@@ -17,9 +17,9 @@
 #include "conversion/OutputFormats.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
+#include "ui/FrameBackground.h"
 #include "ui/NotebookTabs.h"
 #include "ui/OptionsWindowHost.h"
-#include "ui/PreviewPane.h"
 #include "conversion/StyleCatalogue.h"
 #include "ui/WindowPages.h"
 
@@ -61,6 +61,7 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::stri
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
       host(host) {
+  UseDialogBackground(this);
   previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
     ending = true;
     ExitWithStatus(status);
@@ -139,7 +140,7 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
   styleRow->Add(box, wxSizerFlags(1).CenterVertical());
 
   // A preview converts exactly as a conversion would, into its own file.
-  PreviewPane* const preview = previews->AddPane(
+  wxWindow* const preview = previews->AddPane(
       page, format, windowPage.preview, [this, &format](const std::string& style, const std::string& output) {
         return ConversionCommand(format, previews->Document(), style, exeDir, output);
       });

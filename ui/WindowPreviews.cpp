@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
+
+#include <wx/timer.h>
 
 #include "conversion/InstallationLayout.h"
 #include "conversion/StyleCatalogue.h"
+#include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
@@ -12,6 +16,7 @@
 #include "ui/HtmlPreviewPane.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
+#include "ui/PreviewScheduler.h"
 
 namespace {
 
@@ -20,7 +25,39 @@ constexpr int kDrawnLimitMs = 2000;
 
 }  // namespace
 
-WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
+class WindowPreviews::Impl {
+ public:
+  Impl(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
+       std::function<void(int status)> quit);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  const std::string& Document() const { return document.path; }
+  wxWindow* AddPane(wxWindow* page, const OutputFormat& format, PreviewView view, StylePreview::CommandFor command);
+  void Select(std::size_t page, const std::string& style);
+  void PageShown(std::size_t page);
+  void End();
+
+ private:
+  void Follow(const std::string& rstFile);
+  void DocumentSaved(const std::string& rstFile);
+  void DocumentGone();
+
+  PreviewDocument document;
+  std::string exeDir;
+  OptionsWindowHost& host;
+  std::unique_ptr<PrivateFolder> folder;
+  std::unique_ptr<EventLoopWakeups> wakeups;
+  std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
+  std::unique_ptr<EndingSignals> signals;
+  std::unique_ptr<DocumentFollower> follower;
+  std::vector<PreviewPane*> panes;  // owned by the window hierarchy
+  wxTimer drawnLimit;               // should the first page never report being drawn
+  bool anyShown = false;
+};
+
+WindowPreviews::Impl::Impl(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
                                std::function<void(int status)> quit)
     : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir), host(host) {
   // What a window killed outright left behind goes before this one adds its own.
@@ -35,7 +72,7 @@ WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& ex
   Follow(rstFile);
 }
 
-void WindowPreviews::Follow(const std::string& rstFile) {
+void WindowPreviews::Impl::Follow(const std::string& rstFile) {
   if (rstFile.empty()) {
     return;  // the sample stands in for good
   }
@@ -51,7 +88,7 @@ void WindowPreviews::Follow(const std::string& rstFile) {
   follower = std::make_unique<DocumentFollower>(rstFile, *wakeups, std::move(calls));
 }
 
-void WindowPreviews::DocumentSaved(const std::string& rstFile) {
+void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
   if (document.path != rstFile) {
     document = {rstFile, PreviewDocumentReason::TheDocument};
     std::error_code ignored;
@@ -68,17 +105,17 @@ void WindowPreviews::DocumentSaved(const std::string& rstFile) {
   scheduler->DocumentChanged();
 }
 
-void WindowPreviews::DocumentGone() {
+void WindowPreviews::Impl::DocumentGone() {
   const wxString notice = ToDisplayText(host.PreviewDocumentNotice(PreviewDocumentReason::DocumentGone));
   for (PreviewPane* pane : panes) {
     pane->SetNotice(notice);
   }
 }
 
-WindowPreviews::~WindowPreviews() { End(); }
+WindowPreviews::Impl::~Impl() { End(); }
 
-PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
-                                     StylePreview::CommandFor command) {
+wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
+                                        StylePreview::CommandFor command) {
   const wxString notice = ToDisplayText(host.PreviewDocumentNotice(document.reason));
   PreviewPane::FailureText failureText = [this](const ConversionProblem& problem) {
     return host.PreviewFailureText(problem);
@@ -112,9 +149,9 @@ PreviewPane* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format,
   return pane;
 }
 
-void WindowPreviews::Select(std::size_t page, const std::string& style) { scheduler->Select(page, style); }
+void WindowPreviews::Impl::Select(std::size_t page, const std::string& style) { scheduler->Select(page, style); }
 
-void WindowPreviews::PageShown(std::size_t page) {
+void WindowPreviews::Impl::PageShown(std::size_t page) {
   if (!anyShown && page < panes.size()) {
     anyShown = true;
     drawnLimit.Bind(wxEVT_TIMER, [this, page](wxTimerEvent&) { scheduler->PageDrawn(page); });
@@ -123,7 +160,7 @@ void WindowPreviews::PageShown(std::size_t page) {
   scheduler->PageShown(page);
 }
 
-void WindowPreviews::End() {
+void WindowPreviews::Impl::End() {
   drawnLimit.Stop();
   if (follower) {
     follower->Stop();
@@ -131,3 +168,22 @@ void WindowPreviews::End() {
   scheduler->End();
   folder->Remove();
 }
+
+WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
+                               std::function<void(int status)> quit)
+    : impl(std::make_unique<Impl>(rstFile, exeDir, host, std::move(quit))) {}
+
+WindowPreviews::~WindowPreviews() = default;
+
+const std::string& WindowPreviews::Document() const { return impl->Document(); }
+
+wxWindow* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
+                                  StylePreview::CommandFor command) {
+  return impl->AddPane(page, format, view, std::move(command));
+}
+
+void WindowPreviews::Select(std::size_t page, const std::string& style) { impl->Select(page, style); }
+
+void WindowPreviews::PageShown(std::size_t page) { impl->PageShown(page); }
+
+void WindowPreviews::End() { impl->End(); }

@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <wx/timer.h>
-
-#include "platform/BackgroundPrograms.h"
-#include "ui/PreviewScheduler.h"
+#include "ui/StylePreview.h"
 #include "ui/WindowPages.h"
 
-class DocumentFollower;
 class OptionsWindowHost;
-class PreviewPane;
-class PrivateFolder;
-class EndingSignals;
 class wxWindow;
 
 // The previews of the options window: one pane per page, converting into one
@@ -37,29 +30,18 @@ class WindowPreviews {
   WindowPreviews& operator=(const WindowPreviews&) = delete;
 
   // The file the previews convert: the document or the sample.
-  const std::string& Document() const { return document.path; }
+  const std::string& Document() const;
 
   // Makes the preview area for the next page (`format`'s), a child of `page`.
-  PreviewPane* AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
+  wxWindow* AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
                        StylePreview::CommandFor command);
   void Select(std::size_t page, const std::string& style);
   void PageShown(std::size_t page);
   void End();
 
  private:
-  void Follow(const std::string& rstFile);
-  void DocumentSaved(const std::string& rstFile);
-  void DocumentGone();
-
-  PreviewDocument document;
-  std::string exeDir;
-  OptionsWindowHost& host;
-  std::unique_ptr<PrivateFolder> folder;
-  std::unique_ptr<EventLoopWakeups> wakeups;
-  std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
-  std::unique_ptr<EndingSignals> signals;
-  std::unique_ptr<DocumentFollower> follower;
-  std::vector<PreviewPane*> panes;  // owned by the window hierarchy
-  wxTimer drawnLimit;               // should the first page never report being drawn
-  bool anyShown = false;
+  // The platform's previews: converting and showing on Linux, a line saying
+  // there are none elsewhere.
+  class Impl;
+  std::unique_ptr<Impl> impl;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,9 +44,22 @@ inline std::set<std::string> Entries(const std::string& folder) {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& prefix = "quorel-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
+    // A name nobody has yet, made only by this call, as mkdtemp() makes one.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> letter(0, 25);
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      std::string name = prefix + "-";
+      for (int i = 0; i < 6; ++i) {
+        name += static_cast<char>('a' + letter(random));
+      }
+      const std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                     error);
+        path = candidate.string();
+      }
     }
   }
   ~ScratchFolder() {

@@ -1,0 +1,30 @@
+#include "platform/FolderState.h"
+
+#include <windows.h>
+
+#include "platform/windows/SystemError.h"
+
+namespace {
+
+// INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(WidePath(path).c_str()); }
+
+}  // namespace
+
+bool IsSomethingElseThanAFile(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileSystemFull(const std::string& path, unsigned long long room) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(WidePath(path).c_str(), &available, nullptr, nullptr)) {
+    return false;
+  }
+  return available.QuadPart < room;
+}

@@ -1,0 +1,84 @@
+#include "platform/PlainFile.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/windows/FileHandle.h"
+#include "platform/windows/SystemError.h"
+
+namespace {
+
+// A folder or a device is no plain file.
+bool IsPlainAttributes(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+}  // namespace
+
+PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+  PlainFileRead result;
+  const std::wstring wide = WidePath(path);
+  // Others may go on reading, writing, renaming or removing it meanwhile, as
+  // on Linux: an editor saving at this moment is not refused.
+  const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const int error = LastErrorAsErrno();
+    if (IsPlainAttributes(GetFileAttributesW(wide.c_str()))) {
+      result.state = PlainFileRead::State::Unreadable;
+      result.error = error;
+    }
+    return result;
+  }
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    return result;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) {
+    result.state = PlainFileRead::State::Unreadable;
+    result.error = LastErrorAsErrno();
+    return result;
+  }
+  result.size = static_cast<std::uint64_t>(size.QuadPart);
+  if (result.size > limit) {
+    result.state = PlainFileRead::State::TooLarge;
+    return result;
+  }
+  // In reads of the size the file has, then whatever was added since it
+  // was measured, up to the limit.
+  std::string contents(static_cast<std::string::size_type>(result.size) + 1, '\0');
+  std::string::size_type done = 0;
+  for (;;) {
+    if (done == contents.size()) {
+      if (contents.size() > limit) {
+        result.state = PlainFileRead::State::TooLarge;
+        return result;
+      }
+      contents.resize(contents.size() + 65536);
+    }
+    const std::string::size_type room = contents.size() - done;
+    const DWORD ask = room > 1U << 30 ? DWORD{1U << 30} : static_cast<DWORD>(room);
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), contents.data() + done, ask, &got, nullptr)) {
+      result.state = PlainFileRead::State::Unreadable;
+      result.error = LastErrorAsErrno();
+      return result;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  if (done > limit) {
+    result.state = PlainFileRead::State::TooLarge;
+    return result;
+  }
+  contents.resize(done);
+  bytes = std::move(contents);
+  result.size = done;
+  result.state = PlainFileRead::State::Read;
+  return result;
+}
+
+bool IsPlainFile(const std::string& path) { return IsPlainAttributes(GetFileAttributesW(WidePath(path).c_str())); }

@@ -1,0 +1,198 @@
+#include "platform/Process.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/windows/CommandLineQuoting.h"
+#include "platform/windows/FileHandle.h"
+#include "platform/windows/ProgramLookup.h"
+#include "platform/windows/SystemError.h"
+#include "platform/windows/Utf16.h"
+
+namespace {
+
+// Every program started is in this job, whose last handle closes with this
+// process however it ends: a converter never outlives Quorel.
+HANDLE ConverterJob() {
+  static HANDLE const job = [] {
+    HANDLE const made = CreateJobObjectW(nullptr, nullptr);
+    if (made != nullptr) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    return made;
+  }();
+  return job;
+}
+
+// An inheritable copy of one of this process's standard handles, or of the
+// null device when it has none.
+HANDLE InheritableStandardHandle(DWORD which) {
+  HANDLE const own = GetStdHandle(which);
+  HANDLE copy = nullptr;
+  if (own != nullptr && own != INVALID_HANDLE_VALUE &&
+      DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return copy;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+void PassOnToStderr(const char* bytes, DWORD size) {
+  HANDLE const error = GetStdHandle(STD_ERROR_HANDLE);
+  while (size > 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    if (!WriteFile(error, bytes, size, &written, nullptr) || written == 0) {
+      return;  // nobody reads this process's standard error any more
+    }
+    bytes += written;
+    size -= written;
+  }
+}
+
+// How often the program is checked for having ended while its pipe stays
+// open: something it started may hold the pipe on.
+constexpr DWORD kEndCheckMs = 20;
+// Reads taken from such a pipe once the program has ended.
+constexpr int kReadsAfterEnd = 16;
+
+// Reads the program's standard error until the pipe is closed, or the
+// program has ended and what it left in the pipe is read.
+void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener) {
+  std::array<char, 4096> buffer{};
+  bool ended = false;
+  int readsLeft = kReadsAfterEnd;
+  while (readsLeft > 0) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      return;  // closed by every writer
+    }
+    if (available == 0) {
+      if (ended) {
+        return;
+      }
+      ended = WaitForSingleObject(process, kEndCheckMs) == WAIT_OBJECT_0;
+      continue;
+    }
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) || got == 0) {
+      return;
+    }
+    PassOnToStderr(buffer.data(), got);
+    listener.Received(buffer.data(), got);
+    if (ended) {
+      --readsLeft;
+    }
+  }
+}
+
+// What CreateProcessW is given: the program's full path and its command
+// line. Batch files run through the system's cmd.exe, as Windows itself
+// would run them.
+bool CommandFor(const std::wstring& program, const std::vector<std::string>& arguments, std::wstring& application,
+                std::wstring& commandLine) {
+  std::vector<std::wstring> wide;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    wide.push_back(Utf8ToUtf16(arguments[i]));
+  }
+  const std::optional<std::wstring> line = BuildCommandLine(program, wide);
+  if (!line) {
+    return false;
+  }
+  if (!IsBatchFile(program)) {
+    application = program;
+    commandLine = *line;
+    return true;
+  }
+  std::array<wchar_t, MAX_PATH> system{};
+  const UINT length = GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
+  if (length == 0 || length >= system.size()) {
+    return false;
+  }
+  application = std::wstring(system.data(), length) + L"\\cmd.exe";
+  // /s: the outer quotes go, the rest is the command as written.
+  commandLine = L"\"" + application + L"\" /d /s /c \"" + *line + L"\"";
+  return true;
+}
+
+}  // namespace
+
+ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener) {
+  ProgramEnd end;
+  const std::wstring program = arguments.empty() ? std::wstring() : FindProgram(Utf8ToUtf16(arguments[0]), end.startError);
+  if (program.empty()) {
+    return end;
+  }
+  std::wstring application;
+  std::wstring commandLine;
+  if (!CommandFor(program, arguments, application, commandLine)) {
+    end.startError = EINVAL;
+    return end;
+  }
+
+  // What this process has written so far comes before the program's output.
+  static_cast<void>(std::fflush(nullptr));
+  FileHandle input(InheritableStandardHandle(STD_INPUT_HANDLE));
+  FileHandle output(InheritableStandardHandle(STD_OUTPUT_HANDLE));
+  FileHandle errorRead;
+  FileHandle errorWrite;
+  if (errorListener != nullptr) {
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+      SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+      errorRead.Reset(readEnd);
+      errorWrite.Reset(writeEnd);
+    } else {
+      errorListener = nullptr;  // the program gets this process's standard error
+    }
+  }
+  if (!errorWrite.Valid()) {
+    errorWrite.Reset(InheritableStandardHandle(STD_ERROR_HANDLE));
+  }
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.Get();
+  startup.hStdOutput = output.Get();
+  startup.hStdError = errorWrite.Get();
+  PROCESS_INFORMATION started{};
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &started)) {
+    end.startError = LastErrorAsErrno();
+    return end;
+  }
+  FileHandle process(started.hProcess);
+  FileHandle thread(started.hThread);
+  if (ConverterJob() != nullptr) {
+    AssignProcessToJobObject(ConverterJob(), process.Get());
+  }
+  ResumeThread(thread.Get());
+  thread.Close();
+  // Only the program holds these now.
+  input.Close();
+  output.Close();
+  errorWrite.Close();
+  if (errorListener != nullptr) {
+    ReadErrorOutput(errorRead.Get(), process.Get(), *errorListener);
+  }
+  WaitForSingleObject(process.Get(), INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.Get(), &code);
+  end.code = static_cast<int>(code);
+  return end;
+}
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}

@@ -1,0 +1,3 @@
+#include "platform/Process.h"
+
+std::string SignalName(int /*signal*/) { return {}; }

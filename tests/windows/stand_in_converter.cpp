@@ -1,0 +1,78 @@
+// Stands in for rst2pdf and rst2html (copied under those names): appends its
+// name and the arguments its C runtime split from the command line, as one
+// JSON array a line, to the file QUOREL_STAND_IN_RECORD names; writes the
+// output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
+// error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
+// With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
+// before writing anything else.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::wstring Variable(const wchar_t* name) {
+  const wchar_t* const value = _wgetenv(name);
+  return value != nullptr ? value : L"";
+}
+
+// Every unit beyond ASCII as \uXXXX: nothing is lost on the way to the test.
+std::string Json(const std::wstring& text) {
+  std::string out = "\"";
+  for (const wchar_t unit : text) {
+    if (unit < 0x20 || unit >= 0x7f || unit == L'"' || unit == L'\\') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+      out += escaped;
+    } else {
+      out += static_cast<char>(unit);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring self = argv[0];
+  const std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
+  const std::wstring record = Variable(L"QUOREL_STAND_IN_RECORD");
+  if (!record.empty()) {
+    std::string line = "[" + Json(name);
+    for (int i = 1; i < argc; ++i) {
+      line += ", " + Json(argv[i]);
+    }
+    line += "]\n";
+    if (FILE* const file = _wfopen(record.c_str(), L"ab")) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fclose(file);
+    }
+  }
+  Sleep(static_cast<DWORD>(std::wcstoul(Variable(L"QUOREL_STAND_IN_SLEEP_MS").c_str(), nullptr, 10)));
+  // rst2pdf names its output after -o; rst2html last.
+  const wchar_t* output = nullptr;
+  if (name.find(L"pdf") != std::wstring::npos) {
+    for (int i = 1; i + 1 < argc; ++i) {
+      if (std::wcscmp(argv[i], L"-o") == 0) {
+        output = argv[i + 1];
+      }
+    }
+  } else if (argc > 1) {
+    output = argv[argc - 1];
+  }
+  const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);
+  if (output != nullptr && status == 0) {
+    if (FILE* const file = _wfopen(output, L"wb")) {
+      std::fputs("converted by a stand-in\n", file);
+      std::fclose(file);
+    }
+  }
+  const std::wstring message = Variable(L"QUOREL_STAND_IN_STDERR");
+  if (!message.empty()) {
+    std::fwprintf(stderr, L"%ls\n", message.c_str());
+  }
+  return status;
+}

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""quorel.exe as a Windows user runs it, under wine in Xvfb.
+
+Each test copies the built installation (quorel.exe, styles, samples) into
+a scratch folder, puts stand-in converters (tests/windows/stand_in_converter.cpp,
+copied as rst2pdf.exe and rst2html.exe) on the Windows PATH, and runs the
+program through scripts/wine-run.sh in the prefix the test run made. Message
+boxes are found by their caption and answered by a click on OK, as a
+person would; a test never waits for ever. Nothing is left behind.
+
+Environment: QUOREL_WINE_RUN, QUOREL_STAGE (the staged installation),
+QUOREL_STAND_IN (the stand-in converter), WINEPREFIX, DISPLAY, and
+QUOREL_SCREENSHOT_DIR for the window's pictures.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+WINE_RUN = os.environ["QUOREL_WINE_RUN"]
+STAGE = os.environ["QUOREL_STAGE"]
+STAND_IN = os.environ["QUOREL_STAND_IN"]
+TIMEOUT = 90
+
+
+def windows_path(path: str) -> str:
+    """The name wine's programs see for a Unix path (drive Z: is /)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def xdotool(*arguments: str) -> str:
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=30).stdout.strip()
+
+
+def windows_named(caption: str) -> list:
+    return xdotool("search", "--onlyvisible", "--name", "^" + caption + "$").split()
+
+
+def screenshot(name: str) -> None:
+    folder = os.environ.get("QUOREL_SCREENSHOT_DIR")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True, timeout=30)
+
+
+def click_ok(box: str) -> None:
+    """Clicks the single button of a message box: centred at its foot."""
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", box).splitlines())
+    if "X" in geometry:
+        x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+        y = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 22
+        xdotool("mousemove", str(x), str(y), "click", "1")
+        time.sleep(0.5)
+
+
+class Run:
+    def __init__(self, status: int, stderr: str, boxes: list):
+        self.status = status
+        self.stderr = stderr
+        self.boxes = boxes
+
+
+class QuorelExeTest(unittest.TestCase):
+    def setUp(self):
+        scratch = tempfile.TemporaryDirectory(prefix="quorel-windows-")
+        self.addCleanup(scratch.cleanup)
+        self.scratch = scratch.name
+        self.install = os.path.join(self.scratch, "Quorel")
+        shutil.copytree(STAGE, self.install, ignore=shutil.ignore_patterns("config.xml", ".config.xml.*"))
+        self.bin = os.path.join(self.scratch, "bin")
+        os.mkdir(self.bin)
+        for name in ("rst2pdf.exe", "rst2html.exe"):
+            shutil.copy(STAND_IN, os.path.join(self.bin, name))
+        self.record = os.path.join(self.scratch, "record.txt")
+
+    def document(self, *parts: str) -> str:
+        path = os.path.join(self.scratch, *parts)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("Title\n=====\n\nSome text.\n")
+        return path
+
+    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=()) -> Run:
+        """Runs quorel.exe, answering each box whose caption is in `answer`."""
+        env = dict(os.environ, WINEPATH=windows_path(self.bin) if path is None else path,
+                   QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_STAND_IN_STATUS=str(status),
+                   QUOREL_STAND_IN_STDERR=converter_says, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        exe = os.path.join(self.install, "quorel.exe")
+        with tempfile.TemporaryFile() as errors:
+            child = subprocess.Popen([WINE_RUN, exe, *arguments], stdout=subprocess.DEVNULL, stderr=errors, env=env,
+                                     cwd=self.scratch)
+            boxes = []
+            answered = set()
+            deadline = time.monotonic() + TIMEOUT + 20
+            while child.poll() is None and time.monotonic() < deadline:
+                for caption in answer:
+                    for window in windows_named(caption):
+                        if window not in answered:
+                            answered.add(window)
+                            boxes.append(caption)
+                            screenshot("box-" + caption.replace(" ", "-") + ".png")
+                        click_ok(window)
+                time.sleep(0.3)
+            status_code = child.wait(timeout=30)
+            errors.seek(0)
+            return Run(status_code, errors.read().decode("utf-8", "replace").replace("\r\n", "\n"), boxes)
+
+    def recorded(self) -> list:
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="ascii") as file:
+            return [json.loads(line) for line in file]
+
+    def style(self, kind: str, name: str) -> str:
+        return windows_path(os.path.join(self.install, "styles", kind, name))
+
+    def test_both_conversions_hand_every_path_over_exactly(self):
+        cases = [
+            ("plain", ("notes.rst",)),
+            ("spaces", ("my documents", "first draft.rst")),
+            ("beyond ASCII", ("Müller café", "日本語のノート.rst")),
+            ("beyond the BMP", ("emoji 😀", "ok 𝄞.rst")),
+            ("shell characters", ("100% & more (1)", "a^b;c,d=e.rst")),
+        ]
+        for label, parts in cases:
+            with self.subTest(label):
+                os.path.exists(self.record) and os.remove(self.record)
+                rst = windows_path(self.document(*parts))
+                run = self.run_quorel("--pdf", "--html", rst)
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(self.recorded(), [
+                    ["rst2pdf.exe", "-o", rst + ".pdf", "-s", self.style("pdf", "default.json"), rst],
+                    ["rst2html.exe", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet",
+                     self.style("html", "html4css1.css"), "--template", self.style("html", "template.txt"), rst,
+                     rst + ".html"],
+                ])
+                unix = os.path.join(self.scratch, *parts)
+                self.assertTrue(os.path.exists(unix + ".pdf"))
+                self.assertTrue(os.path.exists(unix + ".html"))
+
+    def test_a_failing_converter_is_told_with_its_status_and_messages(self):
+        rst = windows_path(self.document("report.rst"))
+        run = self.run_quorel("--pdf", rst, status=3, converter_says="Error: no such style", answer=["Conversion failed"])
+        self.assertEqual(run.status, 1)
+        self.assertIn("Error: no such style\n", run.stderr)
+        self.assertIn(f"quorel: Conversion failed: rst2pdf exited with status 3 while converting {rst} to {rst}.pdf.",
+                      run.stderr)
+        self.assertEqual(run.boxes, ["Conversion failed"])
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "report.rst.pdf")))
+
+    def test_a_missing_converter_is_told_in_a_box(self):
+        rst = windows_path(self.document("report.rst"))
+        # Relative entries of PATH are never searched: the stand-ins there
+        # do not count.
+        for label, path in [("empty folder", windows_path(self.scratch)), ("relative entry", "bin")]:
+            with self.subTest(label):
+                run = self.run_quorel("--pdf", rst, path=path, answer=["Failed to execute command"])
+                self.assertEqual(run.status, 1)
+                self.assertEqual(run.boxes, ["Failed to execute command"])
+                self.assertIn("quorel: Failed to execute command: CreateProcess failed.\n"
+                              f"quorel: Failed to execute command: Cmdline: rst2pdf -o \"{rst}.pdf\" -s "
+                              f"\"{self.style('pdf', 'default.json')}\" \"{rst}\"\n"
+                              "quorel: Failed to execute command: No such file or directory\n", run.stderr)
+                self.assertEqual(self.recorded(), [])
+
+    def test_a_converter_ends_with_quorel(self):
+        rst = windows_path(self.document("long.rst"))
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_STAND_IN_SLEEP_MS="6000", QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--pdf", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=self.scratch)
+        try:
+            deadline = time.monotonic() + 60
+            while not self.recorded() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertTrue(self.recorded(), "the converter did not start")
+            # As Task Manager's End task does: quorel.exe alone, at once.
+            subprocess.run([WINE_RUN, "taskkill", "/F", "/IM", "quorel.exe"], capture_output=True, timeout=60,
+                           env=dict(os.environ, QUOREL_WINE_TIMEOUT="30"))
+            child.wait(timeout=30)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        # Had it lived on, the converter would have written its file by now.
+        time.sleep(9)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "long.rst.pdf")))
+
+    def test_command_line_errors_go_to_stderr(self):
+        run = self.run_quorel("--bogus", "x.rst")
+        self.assertEqual(run.status, 255)
+        self.assertIn("Unknown long option 'bogus'", run.stderr)
+        self.assertIn("Usage: quorel", run.stderr)
+
+    def test_the_window_saves_the_style_chosen_by_pointer(self):
+        rst = windows_path(self.document("my notes", "chapter é.rst"))
+        env = dict(os.environ, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch)
+        try:
+            deadline = time.monotonic() + 60
+            found = []
+            while not found and time.monotonic() < deadline and child.poll() is None:
+                time.sleep(0.5)
+                found = windows_named("Quorel")
+            self.assertTrue(found, "the options window did not appear")
+            window = found[0]
+            time.sleep(1)
+            screenshot("window-shown.png")
+            geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+            left, top, width, height = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            # The PDF page's style list: its arrow, then the third style.
+            xdotool("mousemove", str(left + width - 39), str(top + 56), "click", "1")
+            time.sleep(1)
+            screenshot("window-list-open.png")
+            xdotool("mousemove", str(left + 100), str(top + 100), "click", "1")
+            time.sleep(1)
+            screenshot("window-style-chosen.png")
+            xdotool("mousemove", str(left + width - 51), str(top + height - 24), "click", "1")
+            _, errors = child.communicate(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 0, errors)
+        entries = ElementTree.parse(os.path.join(self.install, "config.xml")).getroot().findall("file-config")
+        self.assertEqual([entry.findtext("filename") for entry in entries], [rst])
+        variables = {var.get("name"): var.get("value") for var in entries[0].findall("var")}
+        self.assertEqual(variables, {"pdf.style": "compact.json", "html.style": "html4css1.css"})
+
+
+if __name__ == "__main__":
+    unittest.main()
