@@ -16,8 +16,11 @@ bool QuorelApp::OnInit() {
   run->LoadSettings();
   // Command-line errors go to stderr, as the toolkit's console application
   // sends them, also where its application would show them in a box.
-  const std::unique_ptr<wxMessageOutput> previous(wxMessageOutput::Set(new wxMessageOutputStderr));
-  if (!wxApp::OnInit()) {
+  wxMessageOutputStderr toStderr;
+  wxMessageOutput* const previous = wxMessageOutput::Set(&toStderr);
+  const bool parsed = wxApp::OnInit();
+  wxMessageOutput::Set(previous);
+  if (!parsed) {
     return false;
   }
   if (!run->Watching()) {

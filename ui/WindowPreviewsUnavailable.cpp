@@ -18,18 +18,19 @@ class WindowPreviews::Impl {
   const std::string document;
 };
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the header's signature
+// The header's signature, for the platform whose previews use them all.
 WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& /*exeDir*/,
-                               OptionsWindowHost& /*host*/, std::function<void(int status)> /*quit*/)
+                               OptionsWindowHost& /*host*/,
+                               std::function<void(int status)> /*quit*/)  // NOLINT(performance-unnecessary-value-param)
     : impl(std::make_unique<Impl>(rstFile)) {}
 
 WindowPreviews::~WindowPreviews() = default;
 
 const std::string& WindowPreviews::Document() const { return impl->document; }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the header's signature
+// The header's signature, for the platform whose previews use them all.
 wxWindow* WindowPreviews::AddPane(wxWindow* page, const OutputFormat& /*format*/, PreviewView /*view*/,
-                                  StylePreview::CommandFor /*command*/) {
+                                  StylePreview::CommandFor /*command*/) {  // NOLINT(performance-unnecessary-value-param)
   return new wxStaticText(page, wxID_ANY, kNoPreview);
 }
 
