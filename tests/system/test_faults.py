@@ -100,10 +100,16 @@ class SaveFaultsTest(QuorelTestCase):
         return [name for name in os.listdir(self.install_dir) if ".tmp-" in name]
 
     def as_nobody(self) -> list:
-        """A command prefix that drops root, for whom permissions do not count."""
+        """A command prefix that drops root, for whom permissions do not count.
+        The user gets a home of its own, as a real one has: the converters keep
+        their caches there rather than in folders of TMPDIR that a converter
+        ended by Save would leave behind."""
         os.chmod(self.scratch, 0o755)
         os.chmod(self.document, 0o644)
-        return NOBODY
+        home = os.path.join(self.scratch, "home")
+        os.makedirs(home, exist_ok=True)
+        os.chown(home, 65534, 65534)
+        return NOBODY + ["env", f"HOME={home}"]
 
     def test_fault_table(self):
         path = self.config_path
