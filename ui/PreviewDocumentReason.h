@@ -8,4 +8,5 @@ enum class PreviewDocumentReason {
   NotARegularFile,
   EmptyDocument,
   DocumentGone,  // it was followed, then removed: the last preview stays
+  PreviewsUnavailable,  // this build has no previews
 };

@@ -121,6 +121,16 @@ def children_running(pid: int, word: bytes) -> list:
     return found
 
 
+def end_window(process) -> None:
+    """Ends a window the test is done with as a session would, by SIGTERM, so
+    that it removes its preview folder; SIGKILL only when that is not enough."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
 class OptionsWindowDriver:
     """Mixin for QuorelTestCase: starts the window and works it as a person would."""
 
@@ -137,7 +147,7 @@ class OptionsWindowDriver:
     @staticmethod
     def stop(process):
         if process.returncode is None:  # not finished by the test
-            process.kill()
+            end_window(process)
             process.communicate(timeout=10)
 
     def finish(self) -> int:

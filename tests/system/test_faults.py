@@ -6,6 +6,7 @@ import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
+from options_window import end_window
 from quorel_test import (QuorelTestCase, find_window, fresh_installation, headless_env, read_calls,
                          settings_bytes, write_stand_in, xdotool)
 
@@ -55,7 +56,7 @@ class WindowRun:
             _, self.stderr = self.process.communicate(timeout=10)
         finally:
             if self.process.returncode is None:
-                self.process.kill()
+                end_window(self.process)
                 self.process.communicate(timeout=10)
         self.stderr_text = self.stderr.decode("utf-8", "backslashreplace")
         return self

@@ -3,6 +3,7 @@ import os
 import subprocess
 
 from quorel_test import QuorelTestCase, clear_calls, find_window, headless_env, read_calls, settings_bytes
+from options_window import end_window
 
 LOCALES = ["C", "POSIX", "C.UTF-8"]
 UTF8_PATH = "café.rst".encode("utf-8")
@@ -66,7 +67,7 @@ class LocaleTest(QuorelTestCase):
                         shown = None
                     finally:
                         status = process.poll()
-                        process.kill()
+                        end_window(process)
                         _, err = process.communicate(timeout=30)
                     self.assertIsNotNone(shown, err)
                     self.assertIsNone(status, err)
