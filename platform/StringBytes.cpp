@@ -4,8 +4,7 @@
 
 #include "platform/Utf8Sequence.h"
 
-// Length of the well-formed UTF-8 sequence starting at `pos`, or 0.
-std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& codePoint) {
+std::size_t Utf8FormLength(const std::string& s, std::size_t pos, char32_t& codePoint) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   const std::uint8_t lead = byte(pos);
   std::size_t length = 0;
@@ -39,11 +38,34 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& 
     }
     codePoint = (codePoint << 6) | (next & 0x3Fu);
   }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) {
+  if (codePoint < minimum || codePoint > 0x10FFFF) {
     return 0;
   }
   return length;
+}
+
+std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& codePoint) {
+  const std::size_t length = Utf8FormLength(s, pos, codePoint);
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  return length != 0 && surrogate ? 0 : length;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 bool IsValidUtf8(const std::string& bytes) {
