@@ -13,6 +13,9 @@ struct LockWait {
   std::function<bool()> keepAlive;
 };
 
+// The hidden lock file beside `path`: ".<name>.lock" in its folder.
+std::string LockPathFor(const std::string& path);
+
 // An exclusive lock, held by this object, on the hidden lock file beside
 // `path` (".<name>.lock"), so that processes that read, change and replace
 // `path` take turns. The lock is tried without blocking, again and again

@@ -9,17 +9,6 @@
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
-namespace {
-
-std::string LockPathFor(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".lock";
-}
-
-}  // namespace
-
 // The lock file is never removed: removing it while another process waits
 // on it would let two processes each hold a lock on a different file. It is
 // never followed if it is a link either, so that whoever can write the

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string LockPathFor(const std::string& path) {
-  const std::string::size_type separator = path.find_last_of("\\/:");
-  const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-  return folder + "." + name + ".lock";
-}
-
 // Windows handles keep to 32 bits, so that 32- and 64-bit programs can share them.
 int HandleAsNumber(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 HANDLE NumberAsHandle(int number) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(number)); }  // NOLINT
