@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <utility>
+#include <cstddef>
+#include <cstdint>
 
+#include "platform/ReadToEnd.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -58,39 +60,11 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
     result.state = PlainFileRead::State::TooLarge;
     return result;
   }
-  // In one read of the size the file has, then whatever was added since it
-  // was measured, up to the limit.
-  std::string contents(static_cast<std::string::size_type>(result.size) + 1, '\0');
-  std::string::size_type done = 0;
-  for (;;) {
-    if (done == contents.size()) {
-      if (contents.size() > limit) {
-        result.state = PlainFileRead::State::TooLarge;
-        return result;
-      }
-      contents.resize(contents.size() + 65536);
-    }
-    const ssize_t got =
-        RetryOnInterrupt([&] { return sys.Read(file.Get(), contents.data() + done, contents.size() - done); });
-    if (got < 0) {
-      result.state = PlainFileRead::State::Unreadable;
-      result.error = errno;
-      return result;
-    }
-    if (got == 0) {
-      break;
-    }
-    done += static_cast<std::string::size_type>(got);
-  }
-  if (done > limit) {
-    result.state = PlainFileRead::State::TooLarge;
-    return result;
-  }
-  contents.resize(done);
-  bytes = std::move(contents);
-  result.size = done;
-  result.state = PlainFileRead::State::Read;
-  return result;
+  return ReadToEnd(result, limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
+    const ssize_t got = RetryOnInterrupt([&] { return sys.Read(file.Get(), buffer, room); });
+    error = errno;
+    return got;
+  });
 }
 
 bool IsPlainFile(const std::string& path) {

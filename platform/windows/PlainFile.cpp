@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
-#include <utility>
+#include <cstddef>
+#include <cstdint>
 
+#include "platform/ReadToEnd.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/SystemError.h"
 
@@ -45,40 +47,15 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
     result.state = PlainFileRead::State::TooLarge;
     return result;
   }
-  // In reads of the size the file has, then whatever was added since it
-  // was measured, up to the limit.
-  std::string contents(static_cast<std::string::size_type>(result.size) + 1, '\0');
-  std::string::size_type done = 0;
-  for (;;) {
-    if (done == contents.size()) {
-      if (contents.size() > limit) {
-        result.state = PlainFileRead::State::TooLarge;
-        return result;
-      }
-      contents.resize(contents.size() + 65536);
-    }
-    const std::string::size_type room = contents.size() - done;
+  return ReadToEnd(result, limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
     const DWORD ask = room > 1U << 30 ? DWORD{1U << 30} : static_cast<DWORD>(room);
     DWORD got = 0;
-    if (!ReadFile(file.Get(), contents.data() + done, ask, &got, nullptr)) {
-      result.state = PlainFileRead::State::Unreadable;
-      result.error = LastErrorAsErrno();
-      return result;
+    if (!ReadFile(file.Get(), buffer, ask, &got, nullptr)) {
+      error = LastErrorAsErrno();
+      return -1;
     }
-    if (got == 0) {
-      break;
-    }
-    done += got;
-  }
-  if (done > limit) {
-    result.state = PlainFileRead::State::TooLarge;
-    return result;
-  }
-  contents.resize(done);
-  bytes = std::move(contents);
-  result.size = done;
-  result.state = PlainFileRead::State::Read;
-  return result;
+    return got;
+  });
 }
 
 bool IsPlainFile(const std::string& path) { return IsPlainAttributes(GetFileAttributesW(WidePath(path).c_str())); }
