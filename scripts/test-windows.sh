@@ -10,7 +10,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUOREL_WINDOWS_BUILD_DIR:-$root/build-windows}
 
 # Its last line is the folder with wxMSW and expat.
-prefix=$("$root/scripts/windows-deps.sh" | tee /dev/stderr | tail -n 1)
+# (Through a file of its own: opening /dev/stderr anew would truncate a log
+# that stderr is redirected to.)
+deps_out=$(mktemp)
+trap 'rm -f "$deps_out"' EXIT
+"$root/scripts/windows-deps.sh" | tee "$deps_out" >&2
+prefix=$(tail -n 1 "$deps_out")
+rm -f "$deps_out"
 
 start=$SECONDS
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
