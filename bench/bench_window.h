@@ -7,8 +7,18 @@
 #include <functional>
 #include <thread>
 
+#include <memory>
+#include <string>
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/init.h>
+
+#include "conversion/ConversionCommands.h"
+#include "conversion/OutputFormats.h"
+#include "platform/BackgroundPrograms.h"
+#include "ui/PdfPreviewPane.h"
+#include "ui/PreviewScheduler.h"
 
 namespace bench {
 
@@ -29,6 +39,20 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// The PDF page of `document` as the window adds it: converted into
+// `folder` as a conversion would, each state drawn by `pane`.
+inline void AddPdfPage(PreviewScheduler& scheduler, EventLoopWakeups& wakeups, PdfPreviewPane& pane,
+                       const std::string& document, const std::string& installation, const std::string& folder) {
+  StylePreview::Setup setup;
+  setup.format = &kOutputFormats[0];
+  setup.command = [document, installation](const std::string& style, const std::string& output) {
+    return ConversionCommand(kOutputFormats[0], document, style, installation, output);
+  };
+  setup.folder = folder;
+  scheduler.AddPage(std::move(setup), NewBackgroundPrograms(wakeups, ""),
+                    {[&pane](const PreviewState& state) { pane.ShowState(state); }, nullptr});
 }
 
 class BenchApp : public wxApp {

@@ -61,14 +61,7 @@ int main(int argc, char** argv) {
     auto* pane = new PdfPreviewPane(frame, wxString(), [](const ConversionProblem&) { return std::string(); });
     const std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
     PreviewScheduler scheduler;
-    StylePreview::Setup setup;
-    setup.format = &kOutputFormats[0];
-    setup.command = [&](const std::string& style, const std::string& output) {
-      return ConversionCommand(kOutputFormats[0], document, style, installation, output);
-    };
-    setup.folder = folder.Path();
-    scheduler.AddPage(std::move(setup), NewBackgroundPrograms(*wakeups, ""),
-                      {[pane](const PreviewState& state) { pane->ShowState(state); }, nullptr});
+    bench::AddPdfPage(scheduler, *wakeups, *pane, document, installation, folder.Path());
     DocumentFollower::Calls calls;
     calls.present = [&document] {
       std::error_code ignored;
