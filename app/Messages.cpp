@@ -260,6 +260,11 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::NotAFile:
       return {"Conversion failed", Printable(problem.rstFile) + " is not a regular file (a folder, a FIFO or a device), so " +
                                        format.converter + " was not run."};
+    case Kind::OutputIsDocument:
+      return {"Conversion failed", "The output " + Printable(problem.output) + " is the document " +
+                                       Printable(problem.rstFile) + " itself (a link to it), so " + format.converter +
+                                       " was not run: it would write over the document. Remove or rename " +
+                                       Printable(problem.output) + "."};
     case Kind::StyleMissing:
       return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
     case Kind::StartFailed:
@@ -327,6 +332,7 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
     }
     case Kind::StyleNotAFileName:
     case Kind::NotAFile:
+    case Kind::OutputIsDocument:
       return MessageFor(problem).text;
   }
   return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;
