@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -55,7 +56,10 @@ std::vector<std::pair<std::string, Lookout>> WayTo(const std::string& path) {
   for (std::size_t index = 0; index < parts.size(); ++index) {
     const bool last = index + 1 == parts.size();
     way.push_back({folder, {parts[index], last}});
-    folder = folder == "/" ? "/" + parts[index] : folder + "/" + parts[index];
+    if (folder != "/") {
+      folder += '/';
+    }
+    folder += parts[index];
   }
   return way;
 }
@@ -89,27 +93,55 @@ class InotifyFileWatch final : public FileWatch {
   // The errno value of watching the document's own folder, 0 when it is watched.
   int Arm() {
     SystemCalls& sys = CurrentSystemCalls();
-    std::map<std::string, std::pair<std::uint32_t, std::vector<Lookout>>> wanted;
+    // By folder (its device and inode): one watch each, however many ways
+    // lead to it, with everything wanted of it.
+    struct Wanted {
+      std::string folder;
+      std::uint32_t mask = 0;
+      std::vector<Lookout> lookouts;
+    };
+    std::map<std::pair<dev_t, ino_t>, Wanted> wanted;
+    int ownFolderError = 0;
     for (const std::string& followed : {path, Target(path)}) {
       for (const auto& [folder, lookout] : WayTo(followed)) {
-        auto& [mask, lookouts] = wanted[folder];
-        mask |= (lookout.document ? kNameEvents : kPlaceEvents) | kFolderEvents;
-        lookouts.push_back(lookout);
+        struct stat status {};
+        const int missing = sys.Stat(folder.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        if (missing != 0) {
+          if (followed == path) {
+            ownFolderError = missing;
+          }
+          break;  // nothing further on this way: the folder before it tells when it is back
+        }
+        // A folder on the way is watched for its own removal or move; its
+        // parent for the name only while the name is missing or a link, so
+        // that others' files in folders above wake nothing.
+        std::uint32_t mask = kFolderEvents;
+        if (lookout.document) {
+          mask |= kNameEvents;
+        } else {
+          struct stat next {};
+          const std::string child = folder == "/" ? "/" + lookout.name : folder + "/" + lookout.name;
+          if (::lstat(child.c_str(), &next) != 0 || !S_ISDIR(next.st_mode)) {
+            mask |= kPlaceEvents;
+          }
+        }
+        Wanted& entry = wanted[{status.st_dev, status.st_ino}];
+        entry.folder = folder;
+        entry.mask |= mask;
+        entry.lookouts.push_back(lookout);
       }
     }
-    int ownFolderError = 0;
     std::map<int, std::vector<Lookout>> now;
-    for (const auto& [folder, want] : wanted) {
-      // A folder watched already keeps its watch (and what it watched for).
-      const int wd = sys.InotifyAddWatch(fd, folder.c_str(), want.first | IN_ONLYDIR | IN_MASK_ADD);
+    for (const auto& [key, entry] : wanted) {
+      const int wd = sys.InotifyAddWatch(fd, entry.folder.c_str(), entry.mask | IN_ONLYDIR);
       if (wd < 0) {
-        if (folder == FolderOf(path)) {
+        if (ownFolderError == 0 && entry.folder == FolderOf(path)) {
           ownFolderError = errno;
         }
-        continue;  // not there now: a folder before it tells when it is
+        continue;  // gone meanwhile: the folder before it tells
       }
       auto& lookouts = now[wd];
-      lookouts.insert(lookouts.end(), want.second.begin(), want.second.end());
+      lookouts.insert(lookouts.end(), entry.lookouts.begin(), entry.lookouts.end());
     }
     for (const auto& [wd, lookouts] : watched) {
       if (now.count(wd) == 0) {

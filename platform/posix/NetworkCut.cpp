@@ -73,10 +73,10 @@ void WriteSmall(const char* path, const char* text) {
 NetworkCut PrepareNetworkCut() {
   NetworkCut cut;
   // The program keeps its own ids inside: a name it looks up, a file it owns, read as before.
-  std::snprintf(cut.uidMap, sizeof cut.uidMap, "%u %u 1", static_cast<unsigned>(getuid()),
-                static_cast<unsigned>(getuid()));
-  std::snprintf(cut.gidMap, sizeof cut.gidMap, "%u %u 1", static_cast<unsigned>(getgid()),
-                static_cast<unsigned>(getgid()));
+  static_cast<void>(std::snprintf(cut.uidMap, sizeof cut.uidMap, "%u %u 1", static_cast<unsigned>(getuid()),
+                static_cast<unsigned>(getuid())));
+  static_cast<void>(std::snprintf(cut.gidMap, sizeof cut.gidMap, "%u %u 1", static_cast<unsigned>(getgid()),
+                static_cast<unsigned>(getgid())));
   return cut;
 }
 
