@@ -56,14 +56,17 @@ class PreviewOfflineTest(OptionsWindowDriver, QuorelTestCase):
             document.write("Received\n========\n" + body)
         return path
 
-    def previewed(self, document: str) -> list:
+    def previewed(self, document: str) -> dict:
         """Opens the window on `document`, lets both pages convert, and
-        returns the preview outputs made (paths in the private folder)."""
+        returns the preview outputs made ({file name: contents})."""
         self.start("--config", document, env=self.env)
         wait_until(lambda: len(read_calls(self.bin)) >= 2, "both pages convert", 120)
         wait_until(lambda: not children_running(self.process.pid, b"rst2"), "the conversions end", 120)
         time.sleep(1)  # a late request would be seen now
-        made = glob.glob(os.path.join(self.tmp, "quorel-preview-*", "*"))
+        made = {}
+        for path in glob.glob(os.path.join(self.tmp, "quorel-preview-*", "*")):
+            with open(path, "rb") as output:
+                made[os.path.basename(path)] = output.read()
         self.press_cancel()
         self.assertEqual(self.finish(), 0, self.stderr)
         return made
@@ -87,11 +90,10 @@ class PreviewOfflineTest(OptionsWindowDriver, QuorelTestCase):
 
     def test_what_the_document_includes_from_its_folder_still_previews(self):
         made = self.previewed(self.write_document(LOCAL))
-        pages = [path for path in made if path.endswith(".html")]
-        self.assertEqual(len(pages), 1, made)
-        with open(pages[0]) as page:
-            self.assertIn("Words from a file beside the document.", page.read())
-        self.assertEqual(len([path for path in made if path.endswith(".pdf")]), 1, made)
+        pages = [contents for name, contents in made.items() if name.endswith(".html")]
+        self.assertEqual(len(pages), 1, list(made))
+        self.assertIn(b"Words from a file beside the document.", pages[0])
+        self.assertEqual(len([name for name in made if name.endswith(".pdf")]), 1, list(made))
 
 
 if __name__ == "__main__":
