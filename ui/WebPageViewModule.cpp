@@ -84,10 +84,19 @@ void ShowInFolder(const std::string& fileUri) {
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", fileUri.c_str());
-  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
-  g_object_unref(bus);
+  // The connection is let go once the answer is in: a call sent without
+  // waiting for one could be lost with the connection.
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer /*data*/) {
+        GVariant* const answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (answer != nullptr) {
+          g_variant_unref(answer);
+        }
+        g_object_unref(source);
+      },
+      nullptr);
 }
 
 // A local file the page links to: never something that would run.

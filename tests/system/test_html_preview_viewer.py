@@ -226,7 +226,7 @@ class HtmlPreviewViewerTest(OptionsWindowDriver, QuorelTestCase):
                 x, y = spots[len(spots) // 2]
                 self.click(x, y)
         shown = lambda: [call["uris"] for call in bus.calls() if call["method"] == "ShowItems"]
-        wait_until(lambda: len(shown()) >= 4, "the file manager is asked to show the others", 60)
+        wait_until(lambda: len(shown()) >= 4, "the file manager is asked to show the others", 30)
         time.sleep(1)
         self.press_cancel()
         self.assertEqual(self.finish(), 0, self.stderr)
