@@ -140,11 +140,12 @@ void ComplaintReader::TakeLine(const std::string& raw) {
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
-  if (std::optional<ConverterComplaint> complaint = DocutilsComplaint(line)) {
+  // rst2pdf's first: its text may quote a docutils message.
+  if (std::optional<ConverterComplaint> complaint = Rst2pdfComplaint(line)) {
     Add(std::move(*complaint));
     return;
   }
-  if (std::optional<ConverterComplaint> complaint = Rst2pdfComplaint(line)) {
+  if (std::optional<ConverterComplaint> complaint = DocutilsComplaint(line)) {
     Add(std::move(*complaint));
     return;
   }

@@ -42,7 +42,6 @@ class ComplaintListTest : public PaneTest {
     Select(document);
     Activate();
     EXPECT_TRUE(PumpUntil([pane] { return Settled(pane); }, 60000));
-    frame->Layout();
     wxTheApp->Yield(true);
     return pane;
   }
@@ -72,6 +71,7 @@ TEST_F(ComplaintListTest, AFaultyDocumentListsTheComplaintsAndACleanOneNone) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.document);
+    frame.reset(new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(400, 500)));
     PreviewPane* pane = Converted(c.format, c.document);
     wxDataViewListCtrl* list = pane->ComplaintList();
     EXPECT_EQ(Rows(list), c.rows);
@@ -88,7 +88,6 @@ TEST_F(ComplaintListTest, AFaultyDocumentListsTheComplaintsAndACleanOneNone) {
       const std::string command = "import -window root " + std::string(shot) + "/complaints-" + c.document + ".png";
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    pane->Destroy();
   }
 }
 
@@ -159,5 +158,7 @@ TEST_F(WindowTest, ActivatingAComplaintStartsTheUsersEditorAtItsLine) {
 }
 
 }  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) { return RunPreviewTests(argc, argv); }

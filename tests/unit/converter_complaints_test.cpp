@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Readable in a failure's report.
+void PrintTo(const ConverterComplaint& complaint, std::ostream* out) {
+  *out << "{" << static_cast<int>(complaint.severity) << ", " << complaint.line << ", \"" << complaint.message
+       << "\", \"" << complaint.file << "\"}";
+}
+
 namespace {
 
 using S = ComplaintSeverity;
