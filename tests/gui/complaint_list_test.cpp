@@ -157,8 +157,56 @@ TEST_F(WindowTest, ActivatingAComplaintStartsTheUsersEditorAtItsLine) {
   unsetenv("EDITOR");
 }
 
+// The desktop's own settings, in a folder of the test's: the default
+// application for a ReST document is a stand-in that records its arguments.
+// Set before GLib reads them, which it does once.
+struct DesktopDefaults {
+  ScratchFolder folder{"quorel-desktop"};
+  std::string record = folder.Path() + "/viewer.args";
+
+  DesktopDefaults() {
+    fs::create_directories(folder.Path() + "/data/applications");
+    WriteScript(folder.Path() + "/viewer", "printf '%s\\n' \"$@\" > \"" + record + ".part\"\n"
+                                           "mv \"" + record + ".part\" \"" + record + "\"\n");
+    WriteWhole(folder.Path() + "/data/applications/quorel-test-viewer.desktop",
+               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + folder.Path() +
+                   "/viewer --new-window %U\nMimeType=text/x-rst;text/plain;\n");
+    WriteWhole(folder.Path() + "/mimeapps.list",
+               "[Default Applications]\ntext/x-rst=quorel-test-viewer.desktop\ntext/plain=quorel-test-viewer.desktop\n");
+    setenv("XDG_DATA_HOME", (folder.Path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  }
+};
+
+DesktopDefaults* desktop = nullptr;
+
+TEST_F(WindowTest, WithoutAGraphicalEditorTheDesktopsApplicationOpensTheDocument) {
+  setenv("VISUAL", "vim", 1);  // a terminal editor: passed over
+  unsetenv("EDITOR");
+  auto* box = FindControl<wxComboBox>(frame.get());
+  ASSERT_NE(box, nullptr);
+  box->SetSelection(box->FindString("warn.json"));
+  wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+  chosen.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(chosen);
+  auto* list = FindControl<wxDataViewListCtrl>(frame.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(PumpUntil([list] { return list->GetItemCount() == 1; }));
+
+  wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, list, list->RowToItem(0));
+  list->ProcessWindowEvent(activated);
+  ASSERT_TRUE(PumpUntil([] { return fs::exists(desktop->record); }));
+  EXPECT_EQ(ReadWhole(desktop->record), "--new-window\nfile://" + document + "\n");
+  fs::remove(desktop->record);
+  unsetenv("VISUAL");
+}
+
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
-int main(int argc, char** argv) { return RunPreviewTests(argc, argv); }
+int main(int argc, char** argv) {
+  DesktopDefaults defaults;
+  desktop = &defaults;
+  return RunPreviewTests(argc, argv);
+}
