@@ -112,7 +112,7 @@ class StyleLayoutTest(QuorelTestCase):
         super().setUp()
         for tool in ("rst2pdf", "rst2html", "pdftotext", "pdffonts", "chromium", layout.DEBIAN_PYTHON):
             self.assertIsNotNone(shutil.which(tool), f"{tool} is not installed")
-        for package, path, _, _ in layout.CORPUS.values():
+        for package, path, _ in layout.CORPUS.values():
             self.assertTrue(os.path.isfile(os.path.join(package, path)), f"{package}/{path} is not installed")
 
     def test_shipped_styles_on_real_documents(self):
