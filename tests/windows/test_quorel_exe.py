@@ -118,6 +118,66 @@ class QuorelExeTest(unittest.TestCase):
     def style(self, kind: str, name: str) -> str:
         return windows_path(os.path.join(self.install, "styles", kind, name))
 
+    def fonts(self) -> str:
+        return windows_path(os.path.join(self.install, "styles", "fonts"))
+
+    def write_settings(self, entries: dict) -> None:
+        """config.xml recording {document: pdf style}."""
+        root = ElementTree.Element("quorel")
+        for document, style in entries.items():
+            entry = ElementTree.SubElement(root, "file-config")
+            ElementTree.SubElement(entry, "filename").text = document
+            ElementTree.SubElement(entry, "var", name="pdf.style", value=style)
+        ElementTree.ElementTree(root).write(os.path.join(self.install, "config.xml"), encoding="utf-8",
+                                            xml_declaration=True)
+
+    def test_every_style_converts_with_the_real_rst2pdf_and_the_packaged_fonts_alone(self):
+        """The arguments quorel.exe passes, given to Debian's rst2pdf with the
+        package's folder as it is and no system font to be found: what
+        rst2pdf on Windows meets, where none of the styles' fonts is
+        installed. Without the font path the same run must fail, or the
+        check would prove nothing."""
+        rst = windows_path(self.document("docs", "notes.rst"))
+        shutil.copy(os.path.join(self.install, "samples", "sample.rst"), os.path.join(self.scratch, "docs", "notes.rst"))
+        # Hides every system font from ReportLab, and from fontconfig should anything ask it.
+        hidden = os.path.join(self.scratch, "no-system-fonts")
+        os.mkdir(hidden)
+        with open(os.path.join(hidden, "reportlab_settings.py"), "w", encoding="ascii") as settings:
+            settings.write("TTFSearchPath = []\nT1SearchPath = []\nCMapSearchPath = []\n")
+        with open(os.path.join(hidden, "fonts.conf"), "w", encoding="ascii") as config:
+            config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+        env = dict(os.environ, PYTHONPATH=hidden, FONTCONFIG_FILE=os.path.join(hidden, "fonts.conf"),
+                   HOME=hidden)
+        styles = sorted(n for n in os.listdir(os.path.join(self.install, "styles", "pdf")) if n.endswith(".json"))
+        self.assertGreaterEqual(len(styles), 4)
+        for style in styles:
+            for label, keep_font_path in (("as quorel.exe passes them", True), ("without the font path", False)):
+                with self.subTest(style=style, arguments=label):
+                    os.path.exists(self.record) and os.remove(self.record)
+                    self.write_settings({rst: style})
+                    run = self.run_quorel("--pdf", rst)
+                    self.assertEqual(run.status, 0, run.stderr)
+                    [arguments] = self.recorded()
+                    self.assertEqual(arguments[arguments.index("-s") + 1], self.style("pdf", style))
+                    unix = [a[2:].replace("\\", "/") if a.startswith("Z:\\") else a for a in arguments[1:]]
+                    if not keep_font_path:
+                        del unix[unix.index("--font-path"):unix.index("--font-path") + 2]
+                    pdf = os.path.join(self.scratch, "docs", "notes.rst.pdf")
+                    os.path.exists(pdf) and os.remove(pdf)
+                    # An empty current folder: rst2pdf also looks there.
+                    converted = subprocess.run(["/usr/bin/rst2pdf", *unix], capture_output=True, text=True,
+                                               timeout=300, env=env, cwd=hidden)
+                    if keep_font_path:
+                        self.assertEqual(converted.returncode, 0, converted.stderr)
+                        self.assertNotIn("Error processing font", converted.stderr)
+                        fonts = subprocess.run(["pdffonts", pdf], capture_output=True, text=True, timeout=60,
+                                               check=True).stdout
+                        self.assertNotIn("Helvetica", fonts)
+                        self.assertIn("TrueType", fonts)
+                    else:
+                        self.assertNotEqual(converted.returncode, 0)
+                        self.assertIn("Error processing font", converted.stderr)
+
     def test_both_conversions_hand_every_path_over_exactly(self):
         cases = [
             ("plain", ("notes.rst",)),
@@ -133,7 +193,8 @@ class QuorelExeTest(unittest.TestCase):
                 run = self.run_quorel("--pdf", "--html", rst)
                 self.assertEqual(run.status, 0, run.stderr)
                 self.assertEqual(self.recorded(), [
-                    ["rst2pdf.exe", "-o", rst + ".pdf", "-s", self.style("pdf", "default.json"), rst],
+                    ["rst2pdf.exe", "--font-path", self.fonts(), "-o", rst + ".pdf", "-s",
+                     self.style("pdf", "default.json"), rst],
                     ["rst2html.exe", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet",
                      self.style("html", "html4css1.css"), "--template", self.style("html", "template.txt"), rst,
                      rst + ".html"],
@@ -162,7 +223,8 @@ class QuorelExeTest(unittest.TestCase):
                 self.assertEqual(run.status, 1)
                 self.assertEqual(run.boxes, ["Failed to execute command"])
                 self.assertIn("quorel: Failed to execute command: CreateProcess failed.\n"
-                              f"quorel: Failed to execute command: Cmdline: rst2pdf -o \"{rst}.pdf\" -s "
+                              f"quorel: Failed to execute command: Cmdline: rst2pdf --font-path \"{self.fonts()}\" "
+                              f"-o \"{rst}.pdf\" -s "
                               f"\"{self.style('pdf', 'default.json')}\" \"{rst}\"\n"
                               "quorel: Failed to execute command: No such file or directory\n", run.stderr)
                 self.assertEqual(self.recorded(), [])
