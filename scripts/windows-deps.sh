@@ -25,6 +25,10 @@ packages=(
   libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
   xvfb xauth xdotool x11-utils imagemagick
   nsis
+  # The PDF styles' fonts, built and copied into the package as on Linux;
+  # the check of them runs Debian's rst2pdf on the package's layout.
+  python3-fonttools fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
+  rst2pdf poppler-utils
 )
 
 install_missing() {

@@ -36,6 +36,7 @@ Section "Quorel"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "${SOURCE}\quorel.exe"
+  File "${SOURCE}\quorel.com"
   File "${SOURCE}\README.md"
   SetOutPath "$INSTDIR\styles"
   File /r "${SOURCE}\styles\*"
@@ -71,6 +72,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$INSTDIR\quorel.exe"
+  Delete "$INSTDIR\quorel.com"
   Delete "$INSTDIR\README.md"
 !include "${SHIPPED}"
 !delfile "${SHIPPED}"

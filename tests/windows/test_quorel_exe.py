@@ -58,10 +58,11 @@ def click_ok(box: str) -> None:
 
 
 class Run:
-    def __init__(self, status: int, stderr: str, boxes: list):
+    def __init__(self, status: int, stderr: str, boxes: list, stdout: str = ""):
         self.status = status
         self.stderr = stderr
         self.boxes = boxes
+        self.stdout = stdout
 
 
 class QuorelExeTest(unittest.TestCase):
@@ -84,15 +85,15 @@ class QuorelExeTest(unittest.TestCase):
             file.write("Title\n=====\n\nSome text.\n")
         return path
 
-    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=()) -> Run:
-        """Runs quorel.exe, answering each box whose caption is in `answer`."""
+    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=(), program=None) -> Run:
+        """Runs quorel.exe (or `program`, a list), answering each box whose caption is in `answer`."""
         env = dict(os.environ, WINEPATH=windows_path(self.bin) if path is None else path,
                    QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_STAND_IN_STATUS=str(status),
                    QUOREL_STAND_IN_STDERR=converter_says, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
         exe = os.path.join(self.install, "quorel.exe")
-        with tempfile.TemporaryFile() as errors:
-            child = subprocess.Popen([WINE_RUN, exe, *arguments], stdout=subprocess.DEVNULL, stderr=errors, env=env,
-                                     cwd=self.scratch)
+        with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as output:
+            child = subprocess.Popen([WINE_RUN, *(program or [exe]), *arguments], stdout=output, stderr=errors,
+                                     env=env, cwd=self.scratch)
             boxes = []
             answered = set()
             deadline = time.monotonic() + TIMEOUT + 20
@@ -107,7 +108,9 @@ class QuorelExeTest(unittest.TestCase):
                 time.sleep(0.3)
             status_code = child.wait(timeout=30)
             errors.seek(0)
-            return Run(status_code, errors.read().decode("utf-8", "replace").replace("\r\n", "\n"), boxes)
+            output.seek(0)
+            return Run(status_code, errors.read().decode("utf-8", "replace").replace("\r\n", "\n"), boxes,
+                       output.read().decode("utf-8", "replace").replace("\r\n", "\n"))
 
     def recorded(self) -> list:
         if not os.path.exists(self.record):
@@ -251,6 +254,36 @@ class QuorelExeTest(unittest.TestCase):
         # Had it lived on, the converter would have written its file by now.
         time.sleep(9)
         self.assertFalse(os.path.exists(os.path.join(self.scratch, "long.rst.pdf")))
+
+    def test_terminals_and_scripts_wait_for_quorel_and_get_its_status(self):
+        """Typed as "quorel" in cmd.exe or a batch file, quorel.com runs:
+        its status is the conversion's, its messages come before the next line."""
+        good = windows_path(self.document("good.rst"))
+        script = os.path.join(self.scratch, "convert.bat")
+        path = windows_path(self.install) + ";" + windows_path(self.bin)
+        cases = [
+            ("converted", ["--pdf", good], 0, 0, "", []),
+            ("converter failed", ["--pdf", good], 3, 1, "rst2pdf exited with status 3", ["Conversion failed"]),
+            ("command-line error", ["--bogus", good], 0, 255, "Unknown long option 'bogus'", []),
+        ]
+        for label, arguments, converter_status, status, says, boxes in cases:
+            with self.subTest(label):
+                with open(script, "w", encoding="ascii", newline="\r\n") as batch:
+                    batch.write("@quorel " + " ".join(f'"{a}"' for a in arguments) + "\n")
+                    batch.write("@echo status=%errorlevel%\n")
+                run = self.run_quorel("/d", "/c", windows_path(script), program=["cmd"], path=path,
+                                      status=converter_status, answer=boxes)
+                output = run.stderr + run.stdout
+                self.assertEqual(run.status, status, output)
+                self.assertIn(f"status={status}\n", run.stdout)
+                self.assertEqual(run.boxes, boxes)
+                if says:
+                    self.assertIn(says, run.stderr)
+                # The terminal's own "quorel", straight from cmd.exe, runs the
+                # console companion too.
+                direct = self.run_quorel("/d", "/c", "quorel", *arguments, program=["cmd"], path=path,
+                                         status=converter_status, answer=boxes)
+                self.assertEqual(direct.status, status, direct.stderr)
 
     def test_command_line_errors_go_to_stderr(self):
         run = self.run_quorel("--bogus", "x.rst")
