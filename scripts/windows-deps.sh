@@ -29,6 +29,8 @@ packages=(
   # the check of them runs Debian's rst2pdf on the package's layout.
   python3-fonttools fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
   rst2pdf poppler-utils
+  # quorel.exe's icon, drawn from the SVG one.
+  python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
 )
 
 install_missing() {
