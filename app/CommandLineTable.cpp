@@ -4,6 +4,7 @@
 #include <wx/msgout.h>
 
 #include "app/Messages.h"
+#include "app/PlatformHelp.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -21,12 +22,10 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
     table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, format->switchDescription,
                      wxCMD_LINE_VAL_STRING, 0});
   }
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch,
-                   "Convert again after each save of the document, until interrupted", wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch, kWatchDescription, wxCMD_LINE_VAL_STRING, 0});
   table.push_back(
       {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch,
-                   "Tell the desktop how each conversion ended (for the desktop entry)", wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch, kNotifyDescription, wxCMD_LINE_VAL_STRING, 0});
   // The toolkit stops at a "help" switch without asking for the document.
   table.push_back({wxCMD_LINE_SWITCH, nullptr, kHelpSwitch, "Show this help and the exit statuses",
                    wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_HELP});

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/PlatformHelp.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"
 
@@ -199,8 +200,8 @@ std::string HelpText(const std::string& usage) {
          "\nExit status:\n"
          "  0       every conversion asked for succeeded; the window was saved, cancelled or closed\n"
          "  1       a conversion failed or was not run, the settings could not be saved, or the window not opened\n"
-         "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
-         "  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n";
+         "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n" +
+         kEndingStatusLines;
 }
 
 std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds) {

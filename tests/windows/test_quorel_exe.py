@@ -285,6 +285,14 @@ class QuorelExeTest(unittest.TestCase):
                                          status=converter_status, answer=boxes)
                 self.assertEqual(direct.status, status, direct.stderr)
 
+    def test_help_tells_what_windows_offers(self):
+        run = self.run_quorel("--help")
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIn("--watch", run.stdout)
+        self.assertIn("not on Windows yet", run.stdout)
+        self.assertIn("255     a command-line error", run.stdout)
+        self.assertNotIn("SIGTERM", run.stdout)
+
     def test_command_line_errors_go_to_stderr(self):
         run = self.run_quorel("--bogus", "x.rst")
         self.assertEqual(run.status, 255)
