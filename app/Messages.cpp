@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "app/PlatformHelp.h"
+#include "app/PlatformOffers.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"
 

@@ -40,6 +40,13 @@ int main(int argc, char** argv) {
       return PrintToStdout(VersionText());
     case StartMode::OptionsWindow:
       return RunOptionsWindowModule(count, arguments.data());
+    case StartMode::ChooseDocument: {
+      // An empty document, which the window asks the user to replace.
+      wchar_t noDocument[] = L"";
+      arguments.back() = noDocument;
+      arguments.push_back(nullptr);
+      return RunOptionsWindowModule(count + 1, arguments.data());
+    }
     case StartMode::Application:
       break;
   }
