@@ -299,6 +299,56 @@ class QuorelExeTest(unittest.TestCase):
         self.assertIn("Unknown long option 'bogus'", run.stderr)
         self.assertIn("Usage: quorel", run.stderr)
 
+    def wait_for_window(self, caption: str, child) -> str:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and child.poll() is None:
+            found = windows_named(caption)
+            if found:
+                time.sleep(1)
+                return found[0]
+            time.sleep(0.5)
+        self.fail(f"no window \"{caption}\" appeared")
+
+    def test_started_without_a_document_it_asks_for_one(self):
+        """As the Start menu starts it: the system's file dialog, then the
+        options window for the document chosen (saved here by its mnemonic,
+        Alt+S); cancelled, it ends with 0 and writes nothing."""
+        rst = windows_path(self.document("chosen.rst"))
+        for label, command_line, choose in (("chosen", ["--config"], True), ("nothing at all", [], True),
+                                            ("cancelled", ["--config"], False)):
+            with self.subTest(label):
+                config = os.path.join(self.install, "config.xml")
+                os.path.exists(config) and os.remove(config)
+                env = dict(os.environ, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+                child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), *command_line],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                                         cwd=self.scratch)
+                try:
+                    dialog = self.wait_for_window("Choose a document for Quorel", child)
+                    screenshot(f"choose-document-{label.replace(' ', '-')}.png")
+                    if choose:
+                        xdotool("windowactivate", "--sync", dialog)
+                        xdotool("type", "--delay", "20", rst)
+                        xdotool("key", "Return")
+                        window = self.wait_for_window("Quorel", child)
+                        screenshot(f"window-for-chosen-{label.replace(' ', '-')}.png")
+                        xdotool("windowactivate", "--sync", window)
+                        xdotool("key", "alt+s")
+                    else:
+                        xdotool("windowactivate", "--sync", dialog)
+                        xdotool("key", "Escape")
+                    _, errors = child.communicate(timeout=60)
+                finally:
+                    if child.poll() is None:
+                        child.kill()
+                        child.wait()
+                self.assertEqual(child.returncode, 0, errors)
+                if choose:
+                    entries = ElementTree.parse(config).getroot().findall("file-config")
+                    self.assertEqual([entry.findtext("filename") for entry in entries], [rst])
+                else:
+                    self.assertFalse(os.path.exists(config))
+
     def test_the_window_saves_the_style_chosen_by_pointer(self):
         rst = windows_path(self.document("my notes", "chapter é.rst"))
         env = dict(os.environ, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
