@@ -52,5 +52,9 @@ int main(int argc, char** argv) {
   }
   // Owned by the toolkit once made.
   wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new QuorelApp; });
-  return wxEntry(count, arguments.data());
+  // A start-up that failed (a command-line error) is -1 to the toolkit:
+  // 255, as on Linux, where only the low byte is kept, also for Windows'
+  // %errorlevel%.
+  const int status = wxEntry(count, arguments.data());
+  return status == -1 ? 255 : status;
 }
