@@ -44,6 +44,9 @@ class BackgroundPrograms {
   // Ends the running program with everything it started (its process
   // group), and waits until it is gone; its `ended` never runs.
   virtual void Stop() = 0;
+  // Stop(), and ends whatever was kept running to start the next program
+  // sooner. A later Start() starts as the first did.
+  virtual void Release() { Stop(); }
 };
 
 inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
@@ -52,5 +55,17 @@ inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 
 // `recordPath`, when not empty, holds which program runs while it does, so
 // that a later start can end it should this process be killed outright
-// (see RemoveAbandonedFolders).
-std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath);
+// (see PrivateFolder::RemoveAbandoned); files beginning with that path hold what
+// else runs for it.
+//
+// `warmHelper`, when not empty, is the installation's warm-converter
+// script: a program that is a Python script is then kept loaded, by its
+// own interpreter running that script, from its first start until
+// Release(), and each later start runs in a fresh child of that process:
+// the same program, arguments, folder, limits and ending as when started
+// directly, without the interpreter's start and the program's imports.
+// Whatever cannot be run that way (not a Python script, an import that
+// fails, files changed since they were loaded) is started directly, as
+// without a helper, and nothing says so.
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
+                                                          std::string warmHelper = std::string());

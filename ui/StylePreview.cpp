@@ -188,6 +188,7 @@ void StylePreview::ConvertAgain() {
 
 void StylePreview::Shutdown() {
   StopRunning();
+  programs->Release();
   shutDown = true;
 }
 

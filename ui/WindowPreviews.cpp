@@ -142,7 +142,7 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   const std::string note =
       setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
   const std::size_t index = scheduler->AddPage(
-      std::move(setup), NewBackgroundPrograms(*wakeups, note),
+      std::move(setup), NewBackgroundPrograms(*wakeups, note, WarmConverterScriptPath(exeDir)),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
   pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
   panes.push_back(pane);
