@@ -44,9 +44,10 @@ class BackgroundPrograms {
   // Ends the running program with everything it started (its process
   // group), and waits until it is gone; its `ended` never runs.
   virtual void Stop() = 0;
-  // Stop(), and ends whatever was kept running to start the next program
-  // sooner. A later Start() starts as the first did.
-  virtual void Release() { Stop(); }
+  // Ends what is kept running to start the next program sooner (nothing,
+  // unless kept warm: see NewBackgroundPrograms), after Stop() if need be.
+  // A later Start() starts as the first did.
+  virtual void Release() {}
 };
 
 inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
