@@ -24,6 +24,7 @@
 # the converter itself. It ends when the window closes its end, or dies.
 
 import ast
+import atexit
 import builtins
 import ctypes
 import importlib
@@ -297,17 +298,63 @@ def run_child(job, code, script):
 
     try:
         exec(code, main.__dict__)
-    except SystemExit:
+        status = 0
+    except SystemExit as done:
         tell_imported()
-        raise
+        status = exit_status(done.code)
+    except KeyboardInterrupt as error:
+        tell_imported()
+        show_uncaught(error)
+        leave(0, interrupted=True)
     except BaseException as error:  # noqa: B036 -- reported as the interpreter reports it
         tell_imported()
-        # As an uncaught exception in the script itself is told: without
-        # this file's frame.
-        error.with_traceback(error.__traceback__.tb_next)
-        sys.excepthook(type(error), error, error.__traceback__)
-        sys.exit(1)
-    tell_imported()
+        show_uncaught(error)
+        status = 1
+    else:
+        tell_imported()
+    leave(status)
+
+
+def exit_status(code):
+    """What the interpreter makes of SystemExit's code."""
+    if code is None:
+        return 0
+    if isinstance(code, int):
+        return code
+    try:
+        sys.stderr.write(str(code) + "\n")
+    except Exception:  # noqa: BLE001 -- as the interpreter, which says nothing either
+        pass
+    return 1
+
+
+def show_uncaught(error):
+    # As an uncaught exception in the script itself is told: without this
+    # file's frame.
+    error.with_traceback(error.__traceback__.tb_next)
+    sys.excepthook(type(error), error, error.__traceback__)
+
+
+def leave(status, interrupted=False):
+    """Ends as the interpreter ends a script (threads waited for, exit
+    functions run, standard streams flushed: a failed flush is status 120),
+    without tearing down the objects this process shares with the helper:
+    that would copy every page of them, costing more than the conversion."""
+    threads = sys.modules.get("threading")
+    if threads is not None and hasattr(threads, "_shutdown"):
+        threads._shutdown()
+    atexit._run_exitfuncs()
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            if stream is not None:
+                stream.flush()
+        except Exception:  # noqa: BLE001
+            if stream is sys.stdout:
+                status = 120
+    if interrupted:
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGINT)
+    os._exit(status & 0xFF)
 
 
 def main():

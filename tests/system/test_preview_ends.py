@@ -32,6 +32,8 @@ time.sleep(300)
 
 
 class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
+    background_outlives_kill = True
+
     def setUp(self):
         super().setUp()
         self.document = self.add_document()
@@ -104,7 +106,8 @@ class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
         self.process.kill()
         self.finish()
         wait_until(lambda: self.all_ended(converter), "the converter ends with the window", 5)
-        self.assertTrue(running(background), "what it started outlives it, until a window cleans up")
+        if self.background_outlives_kill:
+            self.assertTrue(running(background), "what it started outlives it, until a window cleans up")
         [abandoned] = self.preview_folders()
 
         write_stand_in(self.bin, "rst2pdf", "exit 0")
@@ -143,6 +146,11 @@ class WarmPreviewEndsTest(PreviewEndsTest):
     """The same endings with a converter in Python, which the window keeps
     loaded: the child that runs each preview, what it started and the warm
     converter itself end as a converter started directly does."""
+
+    # The warm converter may see its socket close before the kernel ends
+    # it, and then ends the child's group itself: what the child started
+    # goes at once, or with the next window.
+    background_outlives_kill = False
 
     def write_converter(self):
         os.makedirs(self.bin, exist_ok=True)
