@@ -123,15 +123,14 @@ class Loaded:
         return False
 
 
-def learn(names):
+def learn(name):
     """Imports here what a conversion imported, so that the next child has
     it already. What fails to import is simply left to the children."""
-    for name in names:
-        if name and name not in sys.modules:
-            try:
-                importlib.import_module(name)
-            except BaseException:  # noqa: B036 -- a module may even call exit()
-                pass
+    if name and name not in sys.modules:
+        try:
+            importlib.import_module(name)
+        except BaseException:  # noqa: B036 -- a module may even call exit()
+            pass
 
 
 class Server:
@@ -145,6 +144,7 @@ class Server:
         os.close(null)
         self.pending = []
         self.child = None  # (id, pid, pidfd, report pipe)
+        self.to_learn = []  # modules a conversion imported, loaded here one by one while idle
 
     def send(self, *fields):
         try:
@@ -183,7 +183,14 @@ class Server:
             if job:
                 return job
             watched = [self.window] + ([self.child[2]] if self.child else [])
-            readable, _, _ = select.select(watched, [], [])
+            # While there is something to learn, a request never waits for
+            # more than one module's import.
+            readable, _, _ = select.select(watched, [], [], 0 if self.to_learn else None)
+            if not readable:
+                learn(self.to_learn.pop(0))
+                if not self.to_learn:
+                    self.learned()
+                continue
             if self.child and self.child[2] in readable:
                 self.reap()
             if self.window in readable:
@@ -256,7 +263,9 @@ class Server:
         with os.fdopen(report, "rb") as names:
             imported = names.read().decode("utf-8", "replace").split("\n")
         self.send(b"ended", request, status)
-        learn(imported)
+        self.to_learn = [name for name in imported if name and name not in sys.modules]
+
+    def learned(self):
         self.loaded.note_modules()
         if len(os.listdir("/proc/self/task")) > 1:
             self.end()  # a module started a thread: forking is no longer safe
