@@ -120,6 +120,8 @@ void StylePreview::Finished(const std::string& style, const std::string& output,
   runningOutput.clear();
   runningLog.clear();
   const std::string tail = LogTail(log);
+  // The log holds the last kKeptMessageBytes at most: read whole.
+  const std::vector<ConverterComplaint> complaints = ReadComplaints(LogTail(log, kKeptMessageBytes));
   RemoveFile(log);
 
   PreviewState next;
@@ -134,6 +136,7 @@ void StylePreview::Finished(const std::string& style, const std::string& output,
     next.problem.folder = setup.folder;
     RemoveFile(output);
   }
+  next.complaints = complaints;
   NoteMissingStyle(next);
   results[style] = next;
   Present(std::move(next));
