@@ -3,8 +3,9 @@
 # preview, under a private Xvfb:
 # - time from a style chosen, and from a save, until the new picture
 #   (bench/warm_bench, each run a fresh process; cold and warm in turns,
-#   $RUNS pairs, default 5; medians): the shipped sample and a document of
-#   about 30 pages, for rst2pdf and rst2html. Goal: warm at most 0.5 of cold
+#   $RUNS pairs, default 5; medians): the shipped sample and a longer
+#   document (30 chapters, 20 pages with rst2pdf's own style), for rst2pdf
+#   and rst2html. Goal: warm at most 0.5 of cold
 #   for rst2pdf.
 # - the options window's memory once both pages' previews are done: Quorel's
 #   resident set, and the warm converters' (resident and proportional: they
@@ -20,7 +21,7 @@ bench_own_display "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# About 30 pages with the default style: sections of prose, lists, code and tables.
+# 30 chapters of prose, lists, code and tables: 20 pages with rst2pdf's own style.
 python3 - "$scratch/long.rst" <<'PY'
 import sys
 
@@ -56,7 +57,7 @@ bench, installation, sample, long_document, scratch, runs = sys.argv[1:7]
 runs = int(runs)
 steps = ("first preview", "style switch 1", "style switch 2", "save")
 print(f"{'document':9} {'converter':9} {'step':15} {'cold_ms':>8} {'warm_ms':>8} {'warm/cold':>9}")
-for name, source in (("sample", sample), ("30 pages", long_document)):
+for name, source in (("sample", sample), ("long", long_document)):
     for converter, fmt in (("rst2pdf", "pdf"), ("rst2html", "html")):
         rows = {"cold": [], "warm": []}
         for run in range(runs):
