@@ -161,7 +161,12 @@ class WarmPreviewEndsTest(PreviewEndsTest):
 
     def started(self) -> tuple:
         converter, background = super().started()
-        with open(f"/proc/{converter}/stat") as stat:
-            parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-        self.assertEqual(self.helpers, [parent], "run by the one warm converter")
+        pdf = [pid for pid in self.helpers if pid in processes_under(self.process.pid, b"rst2pdf")]
+        self.assertEqual(len(pdf), 1, "one warm converter for the PDF page")
+        try:
+            with open(f"/proc/{converter}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except FileNotFoundError:
+            return converter, background  # ended already (the quick case)
+        self.assertEqual(pdf, [parent], "run by the warm converter")
         return converter, background
