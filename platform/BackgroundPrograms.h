@@ -54,6 +54,13 @@ inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
 // No file a background program writes may grow beyond this.
 inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 
+// Whether the programs started may reach the network. Unreachable: each
+// starts in a network namespace of its own, holding nothing but a loopback
+// that is down (in a user namespace of its own, where that is how it may be
+// had); where the system allows no such namespace, every socket but a local
+// one is refused to it. Should neither be had, it is not started.
+enum class Network { kReachable, kUnreachable };
+
 // `recordPath`, when not empty, holds which program runs while it does, so
 // that a later start can end it should this process be killed outright
 // (see PrivateFolder::RemoveAbandoned); files beginning with that path hold what
@@ -67,6 +74,8 @@ inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 // directly, without the interpreter's start and the program's imports.
 // Whatever cannot be run that way (not a Python script, an import that
 // fails, files changed since they were loaded) is started directly, as
-// without a helper, and nothing says so.
+// without a helper, and nothing says so. `network` holds for the kept
+// process, and so for every child it runs.
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
+                                                          Network network = Network::kReachable,
                                                           std::string warmHelper = std::string());

@@ -32,8 +32,8 @@ constexpr int kWarmEndWaitMs = 3000;
 
 class PosixBackgroundPrograms final : public BackgroundPrograms {
  public:
-  PosixBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath, std::string warmHelper)
-      : wakeups(wakeups), recordPath(std::move(recordPath)), warmHelper(std::move(warmHelper)) {}
+  PosixBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath, Network network, std::string warmHelper)
+      : wakeups(wakeups), recordPath(std::move(recordPath)), network(network), warmHelper(std::move(warmHelper)) {}
   ~PosixBackgroundPrograms() override { Release(); }
   PosixBackgroundPrograms(const PosixBackgroundPrograms&) = delete;
   PosixBackgroundPrograms& operator=(const PosixBackgroundPrograms&) = delete;
@@ -87,11 +87,12 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
  private:
   // How each program is started, the warm converter too: its children
   // have what it has.
-  static SpawnSetup Setup(int outputFd) {
+  SpawnSetup Setup(int outputFd) const {
     SpawnSetup setup;
     setup.background = true;
     setup.outputFd = outputFd;
     setup.fileSizeLimit = kBackgroundFileSizeLimit;
+    setup.withoutNetwork = network == Network::kUnreachable;
     return setup;
   }
 
@@ -407,6 +408,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
 
   EventLoopWakeups& wakeups;
   std::string recordPath;
+  Network network;
   std::string warmHelper;
   std::unique_ptr<WarmConverter> warm;
   std::unique_ptr<EventLoopWakeups::Watch> warmWatch;
@@ -432,6 +434,6 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
 }  // namespace
 
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
-                                                          std::string warmHelper) {
-  return std::make_unique<PosixBackgroundPrograms>(wakeups, std::move(recordPath), std::move(warmHelper));
+                                                          Network network, std::string warmHelper) {
+  return std::make_unique<PosixBackgroundPrograms>(wakeups, std::move(recordPath), network, std::move(warmHelper));
 }

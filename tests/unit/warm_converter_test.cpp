@@ -225,7 +225,7 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
   const std::string folder = std::filesystem::current_path().string();
   PolledWakeups wakeups;
   const auto cold = NewBackgroundPrograms(wakeups, "");
-  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), QUOREL_WARM_SCRIPT);
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
   struct Case {
     const char* name;
     bool signalled;
@@ -282,7 +282,7 @@ TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
     programs.Write("stand-in-converter", c.program);
     PolledWakeups wakeups;
     const auto cold = NewBackgroundPrograms(wakeups, "");
-    const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), QUOREL_WARM_SCRIPT);
+    const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
     const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
     for (int run = 0; run < 2; ++run) {
       const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
@@ -305,7 +305,7 @@ TEST(WarmConverter, WhatChangedOnDiskIsLoadedAnew) {
   programs.Write("helper_module.py", "VALUE = 'first'\n");
   programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport helper_module\nprint(helper_module.VALUE)\n");
   PolledWakeups wakeups;
-  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), QUOREL_WARM_SCRIPT);
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
   const pid_t first = programs.Helper();
@@ -332,7 +332,7 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
                                            "open(sys.argv[2], 'w').write('%d %d\\n' % (os.getpid(), sleeper.pid))\n"
                                            "time.sleep(60)\n");
   PolledWakeups wakeups;
-  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), QUOREL_WARM_SCRIPT);
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
   bool ended = false;
   const auto note = [&](const ProgramEnd&) { ended = true; };
 
