@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     };
     setup.folder = folder.Path();
     scheduler.AddPage(std::move(setup),
-                      NewBackgroundPrograms(*wakeups, "", Network::kUnreachable, warm ? WarmConverterScriptPath(installation) : ""),
+                      NewBackgroundPrograms(*wakeups, "", Network::kUnreachable,
+                                            warm ? WarmConverterScriptPath(installation) : ""),
                       {[&](const PreviewState& state) {
                          shown = state;
                          if (pdf) {
