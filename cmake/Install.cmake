@@ -12,6 +12,7 @@ endif()
 install(TARGETS quorel RUNTIME DESTINATION .)
 install(TARGETS quorel_window LIBRARY DESTINATION .)
 install(TARGETS quorel_webview LIBRARY DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/posix/quorel-warm.py DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/styles DESTINATION .)
 # Previewed by the options window when the document is missing or empty.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.rst DESTINATION samples)

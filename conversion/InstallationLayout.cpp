@@ -26,3 +26,5 @@ std::string WindowModulePath(const std::string& exeDir) {
 std::string WebViewModulePath(const std::string& exeDir) {
   return JoinPath(exeDir, std::string("quorel-webview") + kSharedModuleSuffix);
 }
+
+std::string WarmConverterScriptPath(const std::string& exeDir) { return JoinPath(exeDir, "quorel-warm.py"); }

@@ -44,6 +44,10 @@ class BackgroundPrograms {
   // Ends the running program with everything it started (its process
   // group), and waits until it is gone; its `ended` never runs.
   virtual void Stop() = 0;
+  // Ends what is kept running to start the next program sooner (nothing,
+  // unless kept warm: see NewBackgroundPrograms), after Stop() if need be.
+  // A later Start() starts as the first did.
+  virtual void Release() {}
 };
 
 inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
@@ -59,6 +63,19 @@ enum class Network { kReachable, kUnreachable };
 
 // `recordPath`, when not empty, holds which program runs while it does, so
 // that a later start can end it should this process be killed outright
-// (see RemoveAbandonedFolders).
+// (see PrivateFolder::RemoveAbandoned); files beginning with that path hold what
+// else runs for it.
+//
+// `warmHelper`, when not empty, is the installation's warm-converter
+// script: a program that is a Python script is then kept loaded, by its
+// own interpreter running that script, from its first start until
+// Release(), and each later start runs in a fresh child of that process:
+// the same program, arguments, folder, limits and ending as when started
+// directly, without the interpreter's start and the program's imports.
+// Whatever cannot be run that way (not a Python script, an import that
+// fails, files changed since they were loaded) is started directly, as
+// without a helper, and nothing says so. `network` holds for the kept
+// process, and so for every child it runs.
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
-                                                          Network network = Network::kReachable);
+                                                          Network network = Network::kReachable,
+                                                          std::string warmHelper = std::string());

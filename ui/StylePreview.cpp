@@ -191,6 +191,7 @@ void StylePreview::ConvertAgain() {
 
 void StylePreview::Shutdown() {
   StopRunning();
+  programs->Release();
   shutDown = true;
 }
 

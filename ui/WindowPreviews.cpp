@@ -161,7 +161,8 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
       setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
   const std::size_t index = scheduler->AddPage(
       // A preview only shows: nothing a document names is fetched for it.
-      std::move(setup), NewBackgroundPrograms(*wakeups, note, Network::kUnreachable),
+      std::move(setup),
+      NewBackgroundPrograms(*wakeups, note, Network::kUnreachable, WarmConverterScriptPath(exeDir)),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
   pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
   pane->SetComplaintActions({[this](ComplaintSeverity severity) { return host.ComplaintSeverityText(severity); },

@@ -27,7 +27,7 @@ namespace {
   if (error == 0 && getppid() != parent) {
     _exit(127);  // this process died before the line above took effect
   }
-  const int input = error == 0 ? open("/dev/null", O_RDONLY) : -1;
+  const int input = error != 0 ? -1 : setup.inputFd >= 0 ? setup.inputFd : open("/dev/null", O_RDONLY);
   if (error == 0 && (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(setup.outputFd, STDOUT_FILENO) < 0 ||
                      dup2(setup.outputFd, STDERR_FILENO) < 0)) {
     error = errno;

@@ -9,12 +9,15 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -75,6 +78,28 @@ bool SystemCalls::ListFolder(const char* folder, std::vector<std::string>& names
 }
 
 int SystemCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+int SystemCalls::PacketSocketPair(int fds[2]) {
+  return ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds);
+}
+
+ssize_t SystemCalls::SendPacket(int socket, const void* data, std::size_t size, int fd) {
+  iovec part{const_cast<void*>(data), size};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (fd >= 0) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+  }
+  // Never SIGPIPE: a helper that has gone is told by the error.
+  return ::sendmsg(socket, &message, MSG_NOSIGNAL);
+}
 int SystemCalls::SetNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags < 0 ? flags : ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);

@@ -23,6 +23,7 @@ struct SpawnSetup {
   // writes larger than `fileSizeLimit` bytes.
   bool background = false;
   int outputFd = -1;
+  int inputFd = -1;             // in the background: its standard input, when not the null device
   long long fileSizeLimit = 0;  // 0: no limit of ours
   bool withoutNetwork = false;  // Network::kUnreachable
 };
@@ -56,6 +57,10 @@ class SystemCalls {
   virtual int Kill(pid_t pid, int signal);
   // A pipe whose two ends are closed in programs this process starts.
   virtual int Pipe(int fds[2]);
+  // A connected pair of local packet sockets, closed in programs this process starts.
+  virtual int PacketSocketPair(int fds[2]);
+  // Sends one packet on `socket`, with `fd` passed along unless it is -1.
+  virtual ssize_t SendPacket(int socket, const void* data, std::size_t size, int fd);
   // Reads from `fd` return at once, with EAGAIN when there is nothing yet.
   virtual int SetNonBlocking(int fd);
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);

@@ -100,10 +100,37 @@ def settle_windows(timeout: float = 10.0) -> None:
     raise AssertionError("windows kept appearing and going")
 
 
+# What keeps a Python converter loaded for the previews: it runs each
+# conversion in a child of its own, which has the same command line.
+WARM_CONVERTER = b"quorel-warm.py"
+
+
 def children_running(pid: int, word: bytes) -> list:
     """Processes whose parent is `pid` and whose name or command line holds
     `word`; one that has ended but is not yet reaped counts too (its command
-    line is gone by then, its name is not)."""
+    line is gone by then, its name is not). A warm converter is not a
+    conversion: the children it runs for `pid` are."""
+    found = []
+    matching = processes_under(pid, word)
+    for child in processes_under(pid):
+        command = process_command(child)
+        if command is not None and WARM_CONVERTER in command:
+            found.extend(processes_under(child, word))
+        elif child in matching:
+            found.append(child)
+    return found
+
+
+def process_command(pid: int):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read()
+    except OSError:
+        return None
+
+
+def processes_under(pid: int, word: bytes = b"") -> list:
+    """The processes whose parent is `pid` and whose name or command line holds `word`."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():

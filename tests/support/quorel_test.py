@@ -16,13 +16,13 @@ SOURCE = os.environ.get("QUOREL_SOURCE", "")
 
 def fresh_installation(folder: str) -> str:
     """Copies the staged installation (executable, window and web view
-    modules, styles, sample) into `folder`.
+    modules, the warm converters' script, styles, sample) into `folder`.
 
     Each test gets its own, so config.xml written beside the executable is
     never shared between tests. Returns the executable's path.
     """
     os.makedirs(folder, exist_ok=True)
-    for program in ("quorel", "quorel-window.so", "quorel-webview.so"):
+    for program in ("quorel", "quorel-window.so", "quorel-webview.so", "quorel-warm.py"):
         shutil.copy2(os.path.join(STAGE, program), os.path.join(folder, program))
     shutil.copytree(os.path.join(STAGE, "styles"), os.path.join(folder, "styles"), dirs_exist_ok=True)
     shutil.copytree(os.path.join(STAGE, "samples"), os.path.join(folder, "samples"), dirs_exist_ok=True)

@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from options_window import OptionsWindowDriver, wait_until
+from options_window import WARM_CONVERTER, OptionsWindowDriver, processes_under, wait_until
 from quorel_test import QuorelTestCase, running, write_stand_in
 
 # A converter that starts a process of its own in the background, notes
@@ -16,18 +16,37 @@ CONVERTER = ('sleep 300 &\necho $! > "$(dirname "$0")/background.pid"\n'
              'echo $$ > "$(dirname "$0")/converter.pid"\n'
              '[ -n "$EXIT" ] && exit 0\nexec sleep 300')
 
+# The same in Python, which the window keeps loaded: each preview runs in a
+# child of a warm converter, whose ends must be the same.
+PYTHON_CONVERTER = """#!/usr/bin/python3
+import os, subprocess, sys, time
+here = os.path.dirname(__file__)
+background = subprocess.Popen(["sleep", "300"])
+open(os.path.join(here, "background.pid"), "w").write("%d" % background.pid)
+open(os.path.join(here, "converter.pid"), "w").write("%d" % os.getpid())
+if os.environ.get("EXIT"):
+    sys.exit(0)
+time.sleep(300)
+"""
+
 
 
 class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
+    background_outlives_kill = True
+
     def setUp(self):
         super().setUp()
         self.document = self.add_document()
         self.add_private_tmp()
         self.bin = os.path.join(self.scratch, "bin")
-        write_stand_in(self.bin, "rst2pdf", CONVERTER)
+        self.write_converter()
         self.env = dict(os.environ, TMPDIR=self.tmp, PATH=self.bin + os.pathsep + os.environ["PATH"])
         self.left = []
+        self.helpers = []  # warm converters the window runs
         self.addCleanup(self.end_left)
+
+    def write_converter(self):
+        write_stand_in(self.bin, "rst2pdf", CONVERTER)
 
     def end_left(self):
         for pid in self.left:
@@ -44,7 +63,12 @@ class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
                 pids.append(int(text.read()))
             os.remove(name)
         self.left.extend(pids)
+        self.helpers = processes_under(self.process.pid, WARM_CONVERTER)
+        self.left.extend(self.helpers)
         return tuple(pids)
+
+    def all_ended(self, *pids) -> bool:
+        return not any(running(pid) for pid in (*pids, *self.helpers))
 
     def preview_folders(self) -> list:
         return [name for name in os.listdir(self.tmp) if name.startswith("quorel-preview-")]
@@ -73,7 +97,7 @@ class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
                 converter, background = self.started()
                 leave()
                 self.assertEqual(self.finish(), status, self.stderr)
-                wait_until(lambda: not running(converter) and not running(background), "the converters end", 5)
+                wait_until(lambda: self.all_ended(converter, background), "the converters end", 5)
                 self.assertEqual(self.preview_folders(), [], "the private folder is removed")
 
     def test_killed_outright_its_converter_ends_and_the_next_window_ends_the_rest(self):
@@ -81,8 +105,9 @@ class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
         converter, background = self.started()
         self.process.kill()
         self.finish()
-        wait_until(lambda: not running(converter), "the converter ends with the window", 5)
-        self.assertTrue(running(background), "what it started outlives it, until a window cleans up")
+        wait_until(lambda: self.all_ended(converter), "the converter ends with the window", 5)
+        if self.background_outlives_kill:
+            self.assertTrue(running(background), "what it started outlives it, until a window cleans up")
         [abandoned] = self.preview_folders()
 
         write_stand_in(self.bin, "rst2pdf", "exit 0")
@@ -113,5 +138,35 @@ class PreviewEndsTest(OptionsWindowDriver, QuorelTestCase):
         self.assertEqual(self.stderr.decode(),
                          f"quorel: The options window was closed: The connection to the display {display} was lost,"
                          " so the window closed without saving; its previews were ended.\n")
-        wait_until(lambda: not running(converter) and not running(background), "the converters end", 5)
+        wait_until(lambda: self.all_ended(converter, background), "the converters end", 5)
         self.assertEqual(self.preview_folders(), [])
+
+
+class WarmPreviewEndsTest(PreviewEndsTest):
+    """The same endings with a converter in Python, which the window keeps
+    loaded: the child that runs each preview, what it started and the warm
+    converter itself end as a converter started directly does."""
+
+    # The warm converter may see its socket close before the kernel ends
+    # it, and then ends the child's group itself: what the child started
+    # goes at once, or with the next window.
+    background_outlives_kill = False
+
+    def write_converter(self):
+        os.makedirs(self.bin, exist_ok=True)
+        path = os.path.join(self.bin, "rst2pdf")
+        with open(path, "w") as script:
+            script.write(PYTHON_CONVERTER)
+        os.chmod(path, 0o755)
+
+    def started(self) -> tuple:
+        converter, background = super().started()
+        pdf = [pid for pid in self.helpers if pid in processes_under(self.process.pid, b"rst2pdf")]
+        self.assertEqual(len(pdf), 1, "one warm converter for the PDF page")
+        try:
+            with open(f"/proc/{converter}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except FileNotFoundError:
+            return converter, background  # ended already (the quick case)
+        self.assertEqual(pdf, [parent], "run by the warm converter")
+        return converter, background

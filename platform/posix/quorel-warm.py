@@ -1,0 +1,405 @@
+# Keeps a Python converter loaded for the options window's previews, so that
+# a preview pays for the conversion and not for the interpreter's start and
+# the converter's imports.
+#
+# Run as `<the converter's interpreter> quorel-warm.py <converter script>`,
+# with standard input a SOCK_SEQPACKET socket to the window. It loads what
+# the script imports, then serves requests, one at a time: each runs the
+# script in a fresh child forked from this process (so no conversion can
+# change the state of the next), exactly as `<script> <arguments>` would run
+# it, with standard output and error on the descriptor that came with the
+# request. Messages, one a packet, fields separated by NUL:
+#
+#   window -> here:  run, id, folder, script path, arguments...  (+ descriptor)
+#                    cancel, id
+#   here -> window:  ready
+#                    started, id, pid       (a process group of its own)
+#                    ended, id, wait status
+#                    cold, id               (what is loaded is no longer what
+#                                            is on disk: start it anew)
+#                    cancelled, id
+#
+# Anything it cannot do the way the script would run (an import that fails,
+# a script it cannot read) ends it before "ready": the window then starts
+# the converter itself. It ends when the window closes its end, or dies.
+
+import ast
+import atexit
+import builtins
+import ctypes
+import importlib
+import importlib.machinery
+import os
+import select
+import signal
+import socket
+import sys
+import types
+
+PR_SET_PDEATHSIG = 1
+MAX_MESSAGE = 256 * 1024
+
+
+def fail(reason):
+    # Said nowhere the window shows; the window starts the converter itself.
+    sys.stderr.write("quorel-warm: %s\n" % reason)
+    sys.exit(3)
+
+
+def top_level_imports(tree):
+    """Modules the script imports outside functions and classes, each with
+    whether its failure is expected (inside a try)."""
+    found = []
+
+    def visit(statements, guarded):
+        for node in statements:
+            if isinstance(node, ast.Import):
+                found.extend((alias.name, guarded) for alias in node.names)
+            elif isinstance(node, ast.ImportFrom) and node.level == 0 and node.module:
+                found.append((node.module, guarded))
+            elif isinstance(node, ast.Try):
+                visit(node.body, True)
+                for handler in node.handlers:
+                    visit(handler.body, True)
+                visit(node.orelse, guarded)
+                visit(node.finalbody, guarded)
+            elif isinstance(node, (ast.If, ast.With)):
+                visit(node.body, guarded)
+                visit(getattr(node, "orelse", []), guarded)
+
+    visit(tree.body, False)
+    return found
+
+
+def entry_points(tree):
+    """The (distribution, group, name) of each load_entry_point() call with
+    literal arguments: what setuptools' wrapper scripts run."""
+    points = []
+    for node in ast.walk(tree):
+        if (isinstance(node, ast.Call) and isinstance(node.func, ast.Name) and node.func.id == "load_entry_point"
+                and len(node.args) == 3 and all(isinstance(a, ast.Constant) and isinstance(a.value, str)
+                                                for a in node.args)):
+            points.append(tuple(a.value for a in node.args))
+    return points
+
+
+def load_entry_point(spec, group, name):
+    # As the wrapper finds it, which also fills the metadata caches its
+    # own look-up in each child then finds warm.
+    from importlib.metadata import distribution
+    distribution_name = spec.partition("==")[0]
+    for point in distribution(distribution_name).entry_points:
+        if point.group == group and point.name == name:
+            return point.load()
+    raise LookupError("no entry point %s %s in %s" % (group, name, distribution_name))
+
+
+class Loaded:
+    """The files behind what is loaded, to tell when one changed on disk."""
+
+    def __init__(self):
+        self.files = {}
+
+    def note(self, path):
+        if path and path not in self.files:
+            try:
+                status = os.stat(path)
+                self.files[path] = (status.st_ino, status.st_size, status.st_mtime_ns)
+            except OSError:
+                pass
+
+    def note_modules(self):
+        for module in list(sys.modules.values()):
+            self.note(getattr(module, "__file__", None))
+
+    def changed(self):
+        for path, seen in self.files.items():
+            try:
+                status = os.stat(path)
+            except OSError:
+                return True
+            if (status.st_ino, status.st_size, status.st_mtime_ns) != seen:
+                return True
+        return False
+
+
+def learn(name):
+    """Imports here what a conversion imported, so that the next child has
+    it already. What fails to import is simply left to the children."""
+    if name and name not in sys.modules:
+        try:
+            importlib.import_module(name)
+        except BaseException:  # noqa: B036 -- a module may even call exit()
+            pass
+
+
+class Server:
+    def __init__(self, script, code, loaded):
+        self.script = script
+        self.code = code
+        self.loaded = loaded
+        self.window = socket.socket(fileno=os.dup(0))
+        null = os.open(os.devnull, os.O_RDWR)
+        os.dup2(null, 0)
+        os.close(null)
+        self.pending = []
+        self.child = None  # (id, pid, pidfd, report pipe)
+        self.to_learn = []  # modules a conversion imported, loaded here one by one while idle
+
+    def send(self, *fields):
+        try:
+            self.window.send(b"\0".join(f if isinstance(f, bytes) else str(f).encode() for f in fields))
+        except OSError:
+            self.end()
+
+    def receive(self, block):
+        self.window.setblocking(block)
+        try:
+            message, descriptors, _, _ = socket.recv_fds(self.window, MAX_MESSAGE, 1)
+        except BlockingIOError:
+            return False
+        except OSError:
+            message, descriptors = b"", []
+        finally:
+            self.window.setblocking(True)
+        if not message:
+            self.end()
+        self.pending.append((message.split(b"\0"), descriptors[0] if descriptors else -1))
+        return True
+
+    def end(self):
+        if self.child:
+            try:
+                os.killpg(self.child[1], signal.SIGKILL)
+            except OSError:
+                pass
+        os._exit(0)
+
+    def serve(self):
+        """Returns only in a child, with the request it is to run."""
+        self.send(b"ready")
+        while True:
+            job = self.next_job()
+            if job:
+                return job
+            watched = [self.window] + ([self.child[2]] if self.child else [])
+            # While there is something to learn, a request never waits for
+            # more than one module's import.
+            readable, _, _ = select.select(watched, [], [], 0 if self.to_learn else None)
+            if not readable:
+                learn(self.to_learn.pop(0))
+                if not self.to_learn:
+                    self.learned()
+                continue
+            if self.child and self.child[2] in readable:
+                self.reap()
+            if self.window in readable:
+                self.receive(True)
+                while self.receive(False):
+                    pass  # what came behind it: a cancel may be among them
+
+    def next_job(self):
+        """Carries out the cancels, and starts the first request when no
+        child runs; in the child, returns what it is to run."""
+        for fields, descriptor in [p for p in self.pending if p[0][0] == b"cancel"]:
+            self.pending.remove((fields, descriptor))
+            if self.child and fields[1:] == [self.child[0]]:
+                try:
+                    os.killpg(self.child[1], signal.SIGKILL)
+                except OSError:
+                    pass
+            for run in [p for p in self.pending if p[0][0] == b"run" and p[0][1:2] == fields[1:]]:
+                self.pending.remove(run)
+                if run[1] >= 0:
+                    os.close(run[1])
+                self.send(b"cancelled", fields[1])
+            if descriptor >= 0:
+                os.close(descriptor)
+        while self.pending and not self.child:
+            fields, descriptor = self.pending.pop(0)
+            try:
+                if fields[0] != b"run" or len(fields) < 4 or descriptor < 0:
+                    continue
+                request = fields[1]
+                if self.loaded.changed():
+                    self.send(b"cold", request)
+                    continue
+                job = self.start(request, fields[2], fields[3:], descriptor)
+                if job:
+                    descriptor = -1  # the child's now
+                    return job
+            finally:
+                if descriptor >= 0:
+                    os.close(descriptor)
+        return None
+
+    def start(self, request, folder, arguments, output):
+        reading, writing = os.pipe()
+        parent = os.getpid()
+        pid = os.fork()
+        if pid == 0:
+            os.close(reading)
+            self.window.close()
+            for _, descriptor in self.pending:
+                if descriptor >= 0:
+                    os.close(descriptor)
+            return (folder, arguments, output, writing, parent)
+        os.close(writing)
+        # Here as well as in the child, so that the group is there before
+        # the window hears of the child and may end it.
+        try:
+            os.setpgid(pid, pid)
+        except OSError:
+            pass
+        self.child = (request, pid, os.pidfd_open(pid), reading)
+        self.send(b"started", request, pid)
+        return None
+
+    def reap(self):
+        request, pid, pidfd, report = self.child
+        self.child = None
+        _, status = os.waitpid(pid, 0)
+        os.close(pidfd)
+        with os.fdopen(report, "rb") as names:
+            imported = names.read().decode("utf-8", "replace").split("\n")
+        self.send(b"ended", request, status)
+        self.to_learn = [name for name in imported if name and name not in sys.modules]
+
+    def learned(self):
+        self.loaded.note_modules()
+        if len(os.listdir("/proc/self/task")) > 1:
+            self.end()  # a module started a thread: forking is no longer safe
+
+
+def run_child(job, code, script):
+    folder, arguments, output, report, parent = job
+    # A group of its own, so that ending it ends whatever it starts; and it
+    # goes with this process, as the converter started directly goes with
+    # the window.
+    os.setpgid(0, 0)
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0) != 0 or os.getppid() != parent:
+        os._exit(127)
+    os.dup2(output, 1)
+    os.dup2(output, 2)
+    os.close(output)
+    os.chdir(folder)
+    sys.argv = [os.fsdecode(a) for a in arguments]
+    main = types.ModuleType("__main__")
+    main.__file__ = script
+    main.__cached__ = None
+    main.__builtins__ = builtins
+    main.__loader__ = importlib.machinery.SourceFileLoader("__main__", script)
+    sys.modules["__main__"] = main
+    before = set(sys.modules)
+
+    def tell_imported():
+        # What fits into the pipe: the helper reads it only once this has
+        # ended, and what is left out is only imported by each run itself.
+        fresh = [name for name in sys.modules if name not in before and name != "__main__"]
+        try:
+            os.set_blocking(report, False)
+            names = "\n".join(fresh).encode("utf-8", "replace")
+            os.write(report, names if len(names) <= 60000 else names[:names.rfind(b"\n", 0, 60000)])
+        except OSError:
+            pass
+        os.close(report)
+
+    try:
+        exec(code, main.__dict__)
+        status = 0
+    except SystemExit as done:
+        tell_imported()
+        status = exit_status(done.code)
+    except KeyboardInterrupt as error:
+        tell_imported()
+        show_uncaught(error)
+        leave(0, interrupted=True)
+    except BaseException as error:  # noqa: B036 -- reported as the interpreter reports it
+        tell_imported()
+        show_uncaught(error)
+        status = 1
+    else:
+        tell_imported()
+    leave(status)
+
+
+def exit_status(code):
+    """What the interpreter makes of SystemExit's code."""
+    if code is None:
+        return 0
+    if isinstance(code, int):
+        return code
+    try:
+        sys.stderr.write(str(code) + "\n")
+    except Exception:  # noqa: BLE001 -- as the interpreter, which says nothing either
+        pass
+    return 1
+
+
+def show_uncaught(error):
+    # As an uncaught exception in the script itself is told: without this
+    # file's frame.
+    error.with_traceback(error.__traceback__.tb_next)
+    sys.excepthook(type(error), error, error.__traceback__)
+
+
+def leave(status, interrupted=False):
+    """Ends as the interpreter ends a script (threads waited for, exit
+    functions run, standard streams flushed: a failed flush is status 120),
+    without tearing down the objects this process shares with the helper:
+    that would copy every page of them, costing more than the conversion."""
+    threads = sys.modules.get("threading")
+    if threads is not None and hasattr(threads, "_shutdown"):
+        threads._shutdown()
+    atexit._run_exitfuncs()
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            if stream is not None:
+                stream.flush()
+        except Exception:  # noqa: BLE001
+            if stream is sys.stdout:
+                status = 120
+    if interrupted:
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGINT)
+    os._exit(status & 0xFF)
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: quorel-warm.py SCRIPT")
+    script = sys.argv[1]
+    # The interpreter set these for this file; the script would have them
+    # for itself.
+    here = os.path.dirname(os.path.realpath(__file__))
+    if sys.path and sys.path[0] == here:
+        sys.path[0] = os.path.dirname(os.path.realpath(script))
+    sys.argv = [script]
+    try:
+        with open(script, "rb") as source:
+            text = source.read()
+        code = compile(text, script, "exec", dont_inherit=True)
+        tree = ast.parse(text, script)
+    except (OSError, SyntaxError, ValueError) as error:
+        fail("cannot read %s: %s" % (script, error))
+    loaded = Loaded()
+    loaded.note(script)
+    for name, guarded in top_level_imports(tree):
+        try:
+            importlib.import_module(name)
+        except ImportError as error:
+            if not guarded:
+                fail("cannot import %s: %s" % (name, error))
+    for point in entry_points(tree):
+        try:
+            load_entry_point(*point)
+        except Exception as error:  # noqa: BLE001 -- any failure means: not warm
+            fail("cannot load %s: %s" % (point, error))
+    loaded.note_modules()
+    job = Server(script, code, loaded).serve()
+    run_child(job, code, script)
+
+
+if __name__ == "__main__":
+    main()

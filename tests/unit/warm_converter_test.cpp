@@ -1,0 +1,370 @@
+// Python converters kept loaded for the previews: a run through the warm
+// converter is the program's own run (output, status, folder, limits, its
+// process group), only started sooner; whatever cannot run that way runs as
+// itself; and nothing of it outlives its use. Real programs, real Python.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/BackgroundPrograms.h"
+#include "platform/posix/ScriptInterpreter.h"
+#include "platform/posix/SystemCalls.h"
+#include "scripted_calls.h"
+#include "test_files.h"
+
+namespace {
+
+// The event loop, played by the test: waits for what is watched and calls back.
+class PolledWakeups : public EventLoopWakeups {
+ public:
+  struct Held : Watch {
+    Held(PolledWakeups& owner, int id) : owner(owner), id(id) {}
+    ~Held() override { owner.watches.erase(id); }
+    PolledWakeups& owner;
+    int id;
+  };
+  std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> callback) override {
+    watches[++lastId] = {static_cast<int>(handle), std::move(callback)};
+    return std::make_unique<Held>(*this, lastId);
+  }
+  // Until `done`, 30 s at most.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int turn = 0; turn < 3000 && !done(); ++turn) {
+      std::vector<pollfd> wanted;
+      std::vector<int> ids;
+      for (const auto& [id, watch] : watches) {
+        wanted.push_back({watch.first, POLLIN, 0});
+        ids.push_back(id);
+      }
+      if (poll(wanted.data(), wanted.size(), 10) <= 0) {
+        continue;
+      }
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto found = watches.find(ids[i]);
+        if (wanted[i].revents != 0 && found != watches.end()) {
+          const std::function<void()> call = found->second.second;
+          call();
+        }
+      }
+    }
+    return done();
+  }
+
+ private:
+  std::map<int, std::pair<int, std::function<void()>>> watches;
+  int lastId = 0;
+};
+
+bool Runs(pid_t pid) {
+  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string::size_type close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool GoneSoon(pid_t pid) {
+  for (int i = 0; i < 300 && Runs(pid); ++i) {
+    usleep(10000);
+  }
+  return !Runs(pid);
+}
+
+// Waits until `path` holds a whole line.
+std::string LineOf(const std::string& path) {
+  for (int i = 0; i < 3000 && ReadWhole(path).find('\n') == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  return ReadWhole(path);
+}
+
+// A folder on PATH holding the programs a test runs, with a private folder
+// for the notes of what runs.
+class Programs {
+ public:
+  Programs() : path((scratch.Path() + "/bin:" + std::getenv("PATH")).c_str()) {
+    std::filesystem::create_directory(Bin());
+    std::filesystem::create_directory(scratch.Path() + "/notes");
+    std::filesystem::create_directory(scratch.Path() + "/work");
+  }
+  std::string Bin() const { return scratch.Path() + "/bin"; }
+  std::string Note() const { return scratch.Path() + "/notes/.running-test"; }
+  std::string Log() const { return scratch.Path() + "/work/log"; }
+  void Write(const std::string& name, const std::string& text) {
+    WriteWhole(Bin() + "/" + name, text);
+    chmod((Bin() + "/" + name).c_str(), 0755);
+  }
+  // The process id of the warm converter noted as running, 0 when none is.
+  pid_t Helper() const {
+    const std::string note = ReadWhole(Note() + "-warm");
+    return note.empty() ? 0 : std::stoi(note);
+  }
+
+  ScratchFolder scratch{"quorel-warm"};
+  ScopedPath path;
+};
+
+struct Outcome {
+  ProgramEnd end;
+  std::string log;
+};
+
+Outcome RunToEnd(BackgroundPrograms& programs, PolledWakeups& wakeups, const std::vector<std::string>& arguments,
+             const std::string& log) {
+  std::optional<ProgramEnd> ended;
+  const ProgramEnd start = programs.Start(arguments, log, [&](const ProgramEnd& end) { ended = end; });
+  if (!start.Started()) {
+    return {start, ""};
+  }
+  EXPECT_TRUE(wakeups.RunUntil([&] { return ended.has_value(); })) << "it ends";
+  return {ended.value_or(ProgramEnd{}), ReadWhole(log)};
+}
+
+// A converter in Python that shows what it was given and how it ends, as
+// the case named by its first argument says. Each run also notes its
+// parent, which tells a warm run (the helper's child) from a direct one.
+const char kConverter[] = R"(#!/usr/bin/python3
+"""A stand-in converter."""
+import atexit, json, os, resource, signal, sys
+with open(os.path.join(os.path.dirname(__file__), "parent"), "w") as note:
+    note.write("%d\n" % os.getppid())
+case = sys.argv[1]
+print("argv", sys.argv, "cwd", os.getcwd(), "path0", sys.path[0], "name", __name__, "file", __file__, "doc", __doc__)
+print("stdin", repr(sys.stdin.read()), "own group", os.getpgrp() == os.getpid(),
+      "file size limit", resource.getrlimit(resource.RLIMIT_FSIZE))
+print("signals", signal.getsignal(signal.SIGPIPE), signal.getsignal(signal.SIGINT) is signal.default_int_handler,
+      signal.getsignal(signal.SIGTERM), "blocked", signal.pthread_sigmask(signal.SIG_BLOCK, []))
+print("left by an earlier run", getattr(json, "quorel_mark", None))
+json.quorel_mark = case
+print("on stderr", file=sys.stderr)
+sys.stdout.flush()
+if case == "status":
+    sys.exit(3)
+if case == "message":
+    sys.exit("stopped: a message")
+if case == "exception":
+    raise ValueError("a converter's fault")
+if case == "signal":
+    os.kill(os.getpid(), signal.SIGTERM)
+if case == "atexit":
+    atexit.register(lambda: print("at exit"))
+    sys.stdout.write("no line end")
+)";
+
+TEST(WarmConverter, TheInterpreterLineIsReadAsTheSystemReadsIt) {
+  struct Case {
+    std::string start;
+    std::optional<InterpreterLine> line;
+  };
+  const std::vector<Case> cases = {
+      {"#!/usr/bin/python3\nimport x\n", InterpreterLine{"/usr/bin/python3", ""}},
+      {"#! /usr/bin/python3 -E \n", InterpreterLine{"/usr/bin/python3", "-E"}},
+      {"#!/usr/bin/python3 -E -s\r\n", InterpreterLine{"/usr/bin/python3", "-E -s"}},
+      {"#!/usr/bin/env python3\n", InterpreterLine{"/usr/bin/env", "python3"}},
+      {"#!\t/bin/sh\n", InterpreterLine{"/bin/sh", ""}},
+      {"#!\n", std::nullopt},
+      {"# !/usr/bin/python3\n", std::nullopt},
+      {"#!/usr/bin/python3", std::nullopt},  // no line end within what was read
+      {"#!/usr/bin/" + std::string(300, 'p') + "\n", std::nullopt},
+      {"\x7f" "ELF", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.substr(0, 40));
+    const std::optional<InterpreterLine> line = ParseInterpreterLine(c.start);
+    ASSERT_EQ(line.has_value(), c.line.has_value());
+    if (line) {
+      EXPECT_EQ(line->interpreter, c.line->interpreter);
+      EXPECT_EQ(line->argument, c.line->argument);
+    }
+  }
+
+  Programs programs;
+  struct FileCase {
+    std::string firstLine;
+    std::optional<std::vector<std::string>> command;
+  };
+  const std::vector<FileCase> files = {
+      {"#!/usr/bin/python3", std::vector<std::string>{"/usr/bin/python3"}},
+      {"#!/usr/bin/python3.11 -I", std::vector<std::string>{"/usr/bin/python3.11", "-I"}},
+      {"#!/usr/bin/env python3", std::vector<std::string>{"/usr/bin/python3"}},
+      {"#!/bin/sh", std::nullopt},
+      {"#!/usr/bin/python3-config", std::nullopt},
+      {"#!python3", std::nullopt},  // relative: the system would not run it either
+      {"#!/usr/bin/env -S python3 -E", std::nullopt},
+  };
+  // PATH's own python3 for the env case: this folder's first.
+  programs.Write("python3", "#!/bin/sh\nexec /usr/bin/python3 \"$@\"\n");
+  for (const FileCase& c : files) {
+    SCOPED_TRACE(c.firstLine);
+    programs.Write("program", c.firstLine + "\nprint(1)\n");
+    std::optional<std::vector<std::string>> command =
+        PythonInterpreterOf(CurrentSystemCalls(), programs.Bin() + "/program");
+    if (c.firstLine == "#!/usr/bin/env python3") {
+      ASSERT_TRUE(command.has_value());
+      EXPECT_EQ(*command, std::vector<std::string>{programs.Bin() + "/python3"}) << "found as programs are found";
+      continue;
+    }
+    EXPECT_EQ(command, c.command);
+  }
+}
+
+// Warm or not, the same bytes and the same end, run after run from one
+// helper; no run sees what an earlier one changed.
+TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
+  Programs programs;
+  programs.Write("stand-in-converter", kConverter);
+  const std::string folder = std::filesystem::current_path().string();
+  PolledWakeups wakeups;
+  const auto cold = NewBackgroundPrograms(wakeups, "");
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  struct Case {
+    const char* name;
+    bool signalled;
+    int code;
+  };
+  const std::vector<Case> cases = {{"plain", false, 0},      {"status", false, 3},    {"message", false, 1},
+                                   {"exception", false, 1}, {"signal", true, SIGTERM}, {"atexit", false, 0},
+                                   {"plain", false, 0}};
+  pid_t helper = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> arguments{"stand-in-converter", c.name, "an argument with spaces", "-o"};
+    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Log());
+    EXPECT_EQ(std::stoi(ReadWhole(programs.Bin() + "/parent")), getpid()) << "run directly";
+    const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Log());
+    const pid_t parent = std::stoi(ReadWhole(programs.Bin() + "/parent"));
+    EXPECT_NE(parent, getpid()) << "run by the warm converter";
+    EXPECT_EQ(parent, programs.Helper());
+    if (helper == 0) {
+      helper = parent;
+    }
+    EXPECT_EQ(parent, helper) << "one helper for every run";
+    EXPECT_EQ(direct.end.signalled, c.signalled);
+    EXPECT_EQ(direct.end.code, c.code);
+    EXPECT_EQ(kept.end.signalled, direct.end.signalled);
+    EXPECT_EQ(kept.end.code, direct.end.code);
+    EXPECT_EQ(kept.log, direct.log);
+    EXPECT_NE(direct.log.find("left by an earlier run None"), std::string::npos) << direct.log;
+    EXPECT_NE(direct.log.find("cwd " + folder), std::string::npos) << direct.log;
+    EXPECT_FALSE(std::filesystem::exists(programs.Note())) << "nothing noted as running once it ended";
+  }
+  warm->Release();
+  EXPECT_TRUE(GoneSoon(helper)) << "released, the helper ends";
+  EXPECT_FALSE(std::filesystem::exists(programs.Note() + "-warm"));
+}
+
+// What cannot be kept warm runs as itself, with nothing said.
+TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
+  struct Case {
+    const char* name;
+    std::string program;
+    bool notesParent;
+  };
+  const std::string noteParent = "import os\nopen(os.path.dirname(__file__) + '/parent', 'w').write('%d\\n' % os.getppid())\n";
+  const std::vector<Case> cases = {
+      {"a shell script", "#!/bin/sh\necho $PPID > \"$(dirname \"$0\")/parent\"\necho shell\n", true},
+      {"an import that fails", "#!/usr/bin/python3\n" + noteParent + "import quorel_no_such_module\n", true},
+      {"another interpreter's syntax", "#!/usr/bin/python3\nprint 'two'\n", false},
+      {"an interpreter that is not there", "#!/usr/bin/python3.0\nprint(1)\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Programs programs;
+    programs.Write("stand-in-converter", c.program);
+    PolledWakeups wakeups;
+    const auto cold = NewBackgroundPrograms(wakeups, "");
+    const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+    const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
+    for (int run = 0; run < 2; ++run) {
+      const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
+      EXPECT_EQ(kept.end.startError, direct.end.startError);
+      EXPECT_EQ(kept.end.signalled, direct.end.signalled);
+      EXPECT_EQ(kept.end.code, direct.end.code);
+      EXPECT_EQ(kept.log, direct.log);
+      if (c.notesParent) {
+        EXPECT_EQ(std::stoi(ReadWhole(programs.Bin() + "/parent")), getpid()) << "run directly";
+      }
+      EXPECT_EQ(programs.Helper(), 0) << "no helper kept";
+    }
+  }
+}
+
+// A program upgraded while its helper runs: the next run is of what is on
+// disk, whether the script or a module it imports changed.
+TEST(WarmConverter, WhatChangedOnDiskIsLoadedAnew) {
+  Programs programs;
+  programs.Write("helper_module.py", "VALUE = 'first'\n");
+  programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport helper_module\nprint(helper_module.VALUE)\n");
+  PolledWakeups wakeups;
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
+  const pid_t first = programs.Helper();
+  ASSERT_GT(first, 0);
+  programs.Write("helper_module.py", "VALUE = 'second, longer'\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "second, longer\n");
+  EXPECT_TRUE(GoneSoon(first)) << "the helper that loaded the old module is ended";
+  programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport helper_module\nprint('third', helper_module.VALUE)\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
+  EXPECT_GT(programs.Helper(), 0) << "kept warm again";
+  std::filesystem::remove_all(programs.Bin() + "/__pycache__");
+}
+
+// Stop ends the warm run with what it started, at any moment, and the
+// helper stays for the next; Release ends the helper.
+TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
+  Programs programs;
+  const std::string pids = programs.scratch.Path() + "/work/pids";
+  programs.Write("stand-in-converter", std::string("#!/usr/bin/python3\n") +
+                                           "import os, subprocess, sys, time\n"
+                                           "if sys.argv[1] == 'quick':\n    print('quick')\n    sys.exit(0)\n"
+                                           "sleeper = subprocess.Popen(['sleep', '60'])\n"
+                                           "open(sys.argv[2], 'w').write('%d %d\\n' % (os.getpid(), sleeper.pid))\n"
+                                           "time.sleep(60)\n");
+  PolledWakeups wakeups;
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  bool ended = false;
+  const auto note = [&](const ProgramEnd&) { ended = true; };
+
+  // Stopped before the helper has even loaded the program: it never runs.
+  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
+  warm->Stop();
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
+  EXPECT_FALSE(std::filesystem::exists(pids)) << "the stopped run never started";
+  const pid_t helper = programs.Helper();
+  ASSERT_GT(helper, 0);
+
+  // Stopped while it runs, with a program of its own started.
+  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
+  // Its start heard of, and the program under way.
+  wakeups.RunUntil([&] {
+    return std::filesystem::exists(programs.Note()) && ReadWhole(pids).find('\n') != std::string::npos;
+  });
+  const std::string both = LineOf(pids);
+  const pid_t converter = std::stoi(both);
+  const pid_t sleeper = std::stoi(both.substr(both.find(' ') + 1));
+  warm->Stop();
+  EXPECT_FALSE(Runs(converter));
+  EXPECT_TRUE(GoneSoon(sleeper)) << "what it started went too";
+  EXPECT_FALSE(ended) << "a stopped run's end is not told";
+  EXPECT_FALSE(std::filesystem::exists(programs.Note()));
+  EXPECT_TRUE(Runs(helper)) << "the helper stays for the next run";
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
+  EXPECT_EQ(programs.Helper(), helper);
+
+  warm->Release();
+  EXPECT_TRUE(GoneSoon(helper));
+  EXPECT_FALSE(std::filesystem::exists(programs.Note() + "-warm"));
+}
+
+}  // namespace
