@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/ErrorOutputReading.h"
 #include "platform/posix/ArgumentVector.h"
 #include "platform/posix/ProgramLookup.h"
 #include "platform/posix/Retry.h"
@@ -116,12 +117,6 @@ void PassOnToStderr(SystemCalls& sys, const char* bytes, std::size_t size) {
   }
 }
 
-// How often the program is checked for having ended while its pipe stays
-// open: something it started in the background may hold the pipe on.
-constexpr int kEndCheckMs = 200;
-// Reads taken from such a pipe once the program has ended.
-constexpr int kReadsAfterEnd = 16;
-
 // Reads the program's standard error until the pipe is closed, passing every
 // byte on. Waits for the program too when it ends with the pipe still open;
 // `waited` is then the wait's result, otherwise 0.
@@ -131,7 +126,7 @@ pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& 
   int readsLeft = kReadsAfterEnd;
   while (readsLeft > 0) {
     pollfd ready{fd, POLLIN, 0};
-    const int polled = RetryOnInterrupt([&] { return sys.Poll(&ready, 1, waited != 0 ? 0 : kEndCheckMs); });
+    const int polled = RetryOnInterrupt([&] { return sys.Poll(&ready, 1, waited != 0 ? 0 : static_cast<int>(kEndCheckWhileWaiting.count())); });
     if (polled < 0 || (polled == 0 && waited != 0)) {
       break;
     }
