@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/FolderState.h"
-#include "platform/StringBytes.h"
+#include "platform/PercentEncoding.h"
 
 namespace {
 
