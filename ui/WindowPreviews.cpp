@@ -135,10 +135,7 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   setup.folder = folder->Path();
   setup.folderParent = folder->Parent();
   setup.folderError = folder->Error();
-  setup.styleFound = [this, &format](const std::string& style) {
-    return !FindStyleFile(format.styleFolder, format.styleExtension, style, this->exeDir).empty();
-  };
-  setup.styleFolder = StyleFolder(exeDir, format.styleFolder);
+  setup.resolve = [this, &format](const std::string& style) { return ResolveStyle(format, style, this->exeDir); };
   const std::string note =
       setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
   const std::size_t index = scheduler->AddPage(
