@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/FolderState.h"
+#include "platform/Paths.h"
 #include "platform/PercentEncoding.h"
 
 namespace {
@@ -87,7 +88,8 @@ void StylePreview::Select(const std::string& style) {
 void StylePreview::StartConversion(const std::string& style) {
   // Numbered files: style names may hold any bytes, and a stopped run's
   // leftovers never meet a later one.
-  const std::string stem = setup.folder + "/" + setup.format->switchName + "-" + std::to_string(++counter);
+  const std::string stem =
+      JoinPath(setup.folder, setup.format->switchName + std::string("-") + std::to_string(++counter));
   const std::string output = stem + setup.format->outputSuffix;
   const std::string log = stem + ".log";
   ResolvedStyle resolved;

@@ -10,6 +10,7 @@
 #include "conversion/StyleCatalogue.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
+#include "platform/Paths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "ui/DocumentFollower.h"
@@ -136,8 +137,9 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   setup.folderParent = folder->Parent();
   setup.folderError = folder->Error();
   setup.resolve = [this, &format](const std::string& style) { return ResolveStyle(format, style, this->exeDir); };
-  const std::string note =
-      setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
+  const std::string note = setup.folder.empty()
+                               ? std::string()
+                               : JoinPath(setup.folder, kRunningNotePrefix + std::string(format.switchName));
   const std::size_t index = scheduler->AddPage(
       std::move(setup), NewBackgroundPrograms(*wakeups, note),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
