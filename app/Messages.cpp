@@ -190,11 +190,59 @@ std::string HelpText(const std::string& usage) {
          "  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n";
 }
 
-std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds) {
+std::string ComplaintCountText(const ComplaintCounts& complaints) {
+  // Gravest first, as docutils names them.
+  struct Words {
+    ComplaintSeverity severity;
+    const char* one;
+    const char* many;
+  };
+  static constexpr Words kWords[] = {
+      {ComplaintSeverity::kSevere, "severe error", "severe errors"},
+      {ComplaintSeverity::kError, "error", "errors"},
+      {ComplaintSeverity::kWarning, "warning", "warnings"},
+      {ComplaintSeverity::kInfo, "info message", "info messages"},
+  };
+  std::string text;
+  for (const Words& words : kWords) {
+    const int count = complaints.at(static_cast<std::size_t>(words.severity));
+    if (count > 0) {
+      text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? words.one : words.many);
+    }
+  }
+  return text;
+}
+
+std::string ComplaintSeverityText(ComplaintSeverity severity) {
+  switch (severity) {
+    case ComplaintSeverity::kInfo:
+      return "Info";
+    case ComplaintSeverity::kWarning:
+      return "Warning";
+    case ComplaintSeverity::kError:
+      return "Error";
+    case ComplaintSeverity::kSevere:
+      return "Severe";
+  }
+  return std::string();
+}
+
+std::string EditorFailureText(const std::string& file, int error) {
+  if (error == 0) {
+    return "No editor to open " + Printable(file) +
+           " with: set $VISUAL to a graphical editor, or choose an application for the file on the desktop.";
+  }
+  return "Could not open " + Printable(file) + " in an editor: " + Reason(error) + ".";
+}
+
+std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds,
+                          const ComplaintCounts& complaints) {
   // Tenths by hand: the decimal mark stays a point in every locale.
   const long tenths = std::lround(seconds * 10);
+  const std::string counted = ComplaintCountText(complaints);
   return "Converted " + Printable(rstFile) + " to " + Printable(rstFile + format.outputSuffix) + " (" +
-         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s)";
+         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s" +
+         (counted.empty() ? "" : ", " + counted) + ")";
 }
 
 UserMessage DocumentGoneMessage(const std::string& rstFile) {

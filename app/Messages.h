@@ -5,6 +5,7 @@
 
 #include "config/SettingsProblem.h"
 #include "conversion/ConversionProblem.h"
+#include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
 #include "platform/DesktopNotification.h"
 #include "platform/Process.h"
@@ -49,8 +50,17 @@ UserMessage WindowModuleMissingMessage(const std::string& modulePath, const std:
 DesktopNotification ConversionNotification(const OutputFormat& format, const std::string& rstFile, bool succeeded,
                                            const std::vector<UserMessage>& told);
 
-// "--watch": what one conversion did, "Converted a.rst to a.rst.pdf (1.2 s)".
-std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds);
+// How many complaints of each kind, "1 error, 2 warnings"; "" for none.
+std::string ComplaintCountText(const ComplaintCounts& complaints);
+// A complaint's severity in the options window's list: "Warning".
+std::string ComplaintSeverityText(ComplaintSeverity severity);
+// Why the document could not be opened at a complaint's line: the editor's
+// start failed with `error`, or (0) there is no editor to start.
+std::string EditorFailureText(const std::string& file, int error);
+// "--watch": what one conversion did, "Converted a.rst to a.rst.pdf (1.2 s)",
+// with what the converter complained of: "(1.2 s, 1 error, 2 warnings)".
+std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds,
+                          const ComplaintCounts& complaints = {});
 // "--watch": the document went (it is converted again when it is back), its
 // folder went (nothing more can be seen), or the folder cannot be watched.
 UserMessage DocumentGoneMessage(const std::string& rstFile);

@@ -55,3 +55,11 @@ std::string OptionsWindowApp::PreviewFailureText(const ConversionProblem& proble
 std::string OptionsWindowApp::PreviewDocumentNotice(PreviewDocumentReason reason) {
   return ::PreviewDocumentNotice(reason);
 }
+
+std::string OptionsWindowApp::ComplaintSeverityText(ComplaintSeverity severity) {
+  return ::ComplaintSeverityText(severity);
+}
+
+std::string OptionsWindowApp::EditorFailureText(const std::string& file, int error) {
+  return ::EditorFailureText(file, error);
+}

@@ -22,6 +22,8 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
   bool TellSettingsProblems(const SettingsProblems& problems) override;
   std::string PreviewFailureText(const ConversionProblem& problem) override;
   std::string PreviewDocumentNotice(PreviewDocumentReason reason) override;
+  std::string ComplaintSeverityText(ComplaintSeverity severity) override;
+  std::string EditorFailureText(const std::string& file, int error) override;
 
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;

@@ -6,6 +6,7 @@
 
 #include "app/CommandLineTable.h"
 #include "app/DocumentWatch.h"
+#include "app/Messages.h"
 #include "app/Presenter.h"
 #include "conversion/Conversion.h"
 #include "conversion/InstallationLayout.h"
@@ -37,12 +38,15 @@ void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
 void QuorelRun::RunConversions() {
   for (const OutputFormat* format : conversions) {
     const auto start = std::chrono::steady_clock::now();
-    const ConversionOutcome outcome = Convert(*format, rstFile, *config, exeDir, presenter);
+    // A watch counts the complaints, since the converter's lines scroll past.
+    ComplaintReader complaints;
+    const ConversionOutcome outcome =
+        Convert(*format, rstFile, *config, exeDir, presenter, watch ? &complaints : nullptr);
     conversionFailed = conversionFailed || !outcome.succeeded;
     if (watch && outcome.succeeded) {
       // A watch goes on and on: each conversion says that it happened.
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      Presenter::WriteNote(ConvertedText(*format, rstFile, took.count()));
+      Presenter::WriteNote(ConvertedText(*format, rstFile, took.count(), complaints.Counts()));
     }
     presenter.ConversionEnded(*format, rstFile, outcome, notifyDesktop);
   }

@@ -9,8 +9,26 @@
 #include "process/CommandRunner.h"
 #include "process/ErrorTail.h"
 
+namespace {
+
+// Hands what the converter writes to each reader.
+class BothReaders final : public ErrorOutputListener {
+ public:
+  BothReaders(ErrorTail& tail, ComplaintReader& complaints) : tail(tail), complaints(complaints) {}
+  void Received(const char* bytes, std::size_t size) override {
+    tail.Received(bytes, size);
+    complaints.Received(bytes, size);
+  }
+
+ private:
+  ErrorTail& tail;
+  ComplaintReader& complaints;
+};
+
+}  // namespace
+
 ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile, const FileConfigStore& config,
-                          const std::string& exeDir, ConversionListener& listener) {
+                          const std::string& exeDir, ConversionListener& listener, ComplaintReader* complaints) {
   ConversionOutcome outcome;
   if (rstFile.empty()) {
     outcome.succeeded = true;
@@ -41,10 +59,18 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   const CommandLine command = ConversionCommand(format, rstFile, style, exeDir);
   // In a terminal the converter writes there itself, as it would alone.
   std::optional<ErrorTail> tail;
-  if (!StandardErrorIsTerminal()) {
+  if (complaints != nullptr || !StandardErrorIsTerminal()) {
     tail.emplace();
   }
-  problem.end = RunCommand(command, tail ? &*tail : nullptr);
+  std::optional<BothReaders> both;
+  ErrorOutputListener* readers = tail ? &*tail : nullptr;
+  if (complaints != nullptr) {
+    readers = &both.emplace(*tail, *complaints);
+  }
+  problem.end = RunCommand(command, readers);
+  if (complaints != nullptr) {
+    complaints->Finish();
+  }
   if (!problem.end.Started()) {
     problem.kind = ConversionProblem::Kind::StartFailed;
     problem.command = command.Text();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "conversion/ConversionProblem.h"
+#include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
 
 class FileConfigStore;
@@ -24,6 +25,9 @@ struct ConversionOutcome {
 // Converts `rstFile` to `format` with the style recorded for it (or the
 // format's conversion default), next to the document, and tells `listener`
 // what goes wrong. Unless stderr is a terminal, the converter's stderr
-// passes through Quorel, so that a failure can name its last lines.
+// passes through Quorel, so that a failure can name its last lines. With
+// `complaints`, it always does (a terminal too), and the converter's
+// complaints about the document are read into it.
 ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile, const FileConfigStore& config,
-                          const std::string& exeDir, ConversionListener& listener);
+                          const std::string& exeDir, ConversionListener& listener,
+                          ComplaintReader* complaints = nullptr);

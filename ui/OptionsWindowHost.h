@@ -4,6 +4,7 @@
 
 #include "config/SettingsProblem.h"
 #include "conversion/ConversionProblem.h"
+#include "conversion/ConverterComplaints.h"
 #include "ui/PreviewDocumentReason.h"
 
 // What the options window needs from the program around it, given to it in
@@ -18,4 +19,9 @@ class OptionsWindowHost {
   // The line above the previews saying why they do not show the document
   // given; "" when they do.
   virtual std::string PreviewDocumentNotice(PreviewDocumentReason reason) = 0;
+  // A complaint's severity in the list of the converter's complaints.
+  virtual std::string ComplaintSeverityText(ComplaintSeverity severity) = 0;
+  // Why `file` could not be opened for a complaint: `error` from starting
+  // the editor, or 0 when there is no editor to start.
+  virtual std::string EditorFailureText(const std::string& file, int error) = 0;
 };

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include <wx/dataview.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "platform/StringBytes.h"
+#include "ui/AccessibleName.h"
 
 wxString StyleForPeople(const std::string& style) {
   return style.empty() ? wxString("the default style")
@@ -35,6 +37,25 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
                            wxTE_MULTILINE | wxTE_READONLY);
   column->Add(failure, 1, wxEXPAND);
   failure->Hide();
+
+  // The converter's complaints about the document, where the writer can act
+  // on them: a row opens the document at its line.
+  const wxString title = "The converter's messages about the document:";
+  complaintTitle = new wxStaticText(this, wxID_ANY, title);
+  column->Add(complaintTitle, wxSizerFlags().Expand().Border(wxTOP, 6));
+  complaintList = new wxDataViewListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                         wxDV_SINGLE | wxDV_ROW_LINES);
+  complaintList->AppendTextColumn("Severity", wxDATAVIEW_CELL_INERT, FromDIP(80));
+  complaintList->AppendTextColumn("Line", wxDATAVIEW_CELL_INERT, FromDIP(50), wxALIGN_RIGHT);
+  complaintList->AppendTextColumn("Message", wxDATAVIEW_CELL_INERT, FromDIP(400));
+  complaintList->SetMinSize(FromDIP(wxSize(120, 110)));
+  complaintList->SetName("Converter messages");
+  SetAccessibleName(complaintList, "The converter's messages about the document");
+  complaintList->SetToolTip("Double-click or press Enter to open the document at that line in your editor.");
+  complaintList->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &PreviewPane::OnComplaintActivated, this);
+  column->Add(complaintList, wxSizerFlags().Expand().Border(wxTOP, 2));
+  complaintTitle->Hide();
+  complaintList->Hide();
   SetSizer(column);
   Bind(wxEVT_PAINT, &PreviewPane::OnFirstPaint, this);
 }
@@ -74,8 +95,43 @@ void PreviewPane::RunDrawn() {
 
 void PreviewPane::SetView(wxWindow* view) { holder->GetSizer()->Add(view, 1, wxEXPAND); }
 
+void PreviewPane::SetComplaintActions(ComplaintActions actions) { complaintActions = std::move(actions); }
+
+void PreviewPane::SetStatus(const wxString& text) { status->SetLabel(text); }
+
+void PreviewPane::ShowComplaints(const std::vector<ConverterComplaint>& complaints) {
+  if (complaints == complaintsShown && complaintList->IsShown() == !complaints.empty()) {
+    return;
+  }
+  complaintsShown = complaints;
+  complaintList->DeleteAllItems();
+  for (const ConverterComplaint& complaint : complaints) {
+    wxVector<wxVariant> row;
+    row.push_back(wxVariant(complaintActions.severityText ? ToDisplayText(complaintActions.severityText(complaint.severity))
+                                                          : wxString()));
+    row.push_back(wxVariant(complaint.line > 0 ? wxString::Format("%d", complaint.line) : wxString()));
+    wxString message = ToDisplayText(complaint.message);
+    message.Replace("\n", " ");
+    row.push_back(wxVariant(message));
+    complaintList->AppendItem(row);
+  }
+  complaintTitle->Show(!complaints.empty());
+  complaintList->Show(!complaints.empty());
+  Layout();
+}
+
+void PreviewPane::OnComplaintActivated(wxDataViewEvent& event) {
+  const int row = complaintList->ItemToRow(event.GetItem());
+  if (row >= 0 && static_cast<std::size_t>(row) < complaintsShown.size() && complaintActions.open) {
+    complaintActions.open(complaintsShown[static_cast<std::size_t>(row)]);
+  }
+}
+
 void PreviewPane::ShowState(const PreviewState& shown) {
   state = shown;
+  if (state.phase == PreviewState::Phase::kReady || state.phase == PreviewState::Phase::kFailed) {
+    ShowComplaints(state.complaints);
+  }
   switch (state.phase) {
     case PreviewState::Phase::kIdle:
       return;

@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/panel.h>
 
 #include "ui/StylePreview.h"
 
+class wxDataViewEvent;
+class wxDataViewListCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -28,6 +31,17 @@ class PreviewPane : public wxPanel {
   // Shows `notice` above the preview in place of the one before; "" shows none.
   void SetNotice(const wxString& notice);
   wxString NoticeText() const;
+  // How the list of the converter's complaints words a severity, and what
+  // activating one of them (double-click, Enter) does.
+  struct ComplaintActions {
+    std::function<std::string(ComplaintSeverity severity)> severityText;
+    std::function<void(const ConverterComplaint& complaint)> open;
+  };
+  void SetComplaintActions(ComplaintActions actions);
+  // The list below the preview; hidden, taking no room, while it is empty.
+  wxDataViewListCtrl* ComplaintList() const { return complaintList; }
+  // Says why a complaint could not be opened, in the status line.
+  void SetStatus(const wxString& text);
   // The page is on screen: views that cost much to create are made now.
   virtual void Reveal() {}
   // Called once, when the pane has first been drawn on screen.
@@ -52,6 +66,8 @@ class PreviewPane : public wxPanel {
   // The status line says when the chosen style is found nowhere.
   void ShowStyleNotice();
   void ShowFailure(const wxString& title, const std::string& message);
+  void ShowComplaints(const std::vector<ConverterComplaint>& complaints);
+  void OnComplaintActivated(wxDataViewEvent& event);
 
   FailureText failureText;
   PreviewState state;
@@ -59,6 +75,10 @@ class PreviewPane : public wxPanel {
   wxStaticText* status = nullptr;
   wxPanel* holder = nullptr;       // holds the subclass's view
   wxTextCtrl* failure = nullptr;   // the converter's message
+  wxStaticText* complaintTitle = nullptr;
+  wxDataViewListCtrl* complaintList = nullptr;
+  std::vector<ConverterComplaint> complaintsShown;  // in the list's order
+  ComplaintActions complaintActions;
   std::function<void()> drawn;
   bool painted = false;
 };

@@ -127,6 +127,8 @@ void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& ou
   runningOutput.clear();
   runningLog.clear();
   const std::string tail = LogTail(log);
+  // The log holds the last kKeptMessageBytes at most: read whole.
+  const std::vector<ConverterComplaint> complaints = ReadComplaints(LogTail(log, kKeptMessageBytes));
   RemoveFile(log);
 
   PreviewState next;
@@ -141,6 +143,7 @@ void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& ou
     next.problem.folder = setup.folder;
     RemoveFile(output);
   }
+  next.complaints = complaints;
   NoteMissingStyle(next, resolved);
   results[style] = next;
   Present(std::move(next));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/ConversionProblem.h"
+#include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
 #include "conversion/StyleCatalogue.h"
 #include "platform/BackgroundPrograms.h"
@@ -25,6 +26,8 @@ struct PreviewState {
   // listed): the converter runs without it, and the preview says so.
   bool styleMissing = false;
   ConversionProblem styleNotice;  // when styleMissing: a StyleMissing problem
+  // kReady, kFailed: what the converter complained of in the document.
+  std::vector<ConverterComplaint> complaints;
 };
 
 // One page's preview: converts the document with the selected style into a

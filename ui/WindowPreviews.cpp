@@ -10,10 +10,12 @@
 #include "conversion/StyleCatalogue.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
+#include "platform/IndependentPrograms.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "ui/DocumentFollower.h"
+#include "ui/EditorCommand.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
@@ -44,6 +46,7 @@ class WindowPreviews::Impl {
   void Follow(const std::string& rstFile);
   void DocumentSaved(const std::string& rstFile);
   void DocumentGone();
+  void OpenAt(PreviewPane* pane, const ConverterComplaint& complaint);
 
   PreviewDocument document;
   std::string exeDir;
@@ -113,6 +116,21 @@ void WindowPreviews::Impl::DocumentGone() {
   }
 }
 
+// The user asked for it: the editor is no part of the preview, and outlives
+// the window.
+void WindowPreviews::Impl::OpenAt(PreviewPane* pane, const ConverterComplaint& complaint) {
+  // rst2pdf's own complaints name no file: they are about the document.
+  const std::string file = complaint.file.empty() ? document.path : complaint.file;
+  std::vector<std::string> command = UsersEditorCommand(file, complaint.line);
+  if (command.empty()) {
+    command = DefaultApplicationCommand(file);
+  }
+  const int error = command.empty() ? 0 : StartIndependentProgram(command);
+  if (command.empty() || error != 0) {
+    pane->SetStatus(ToDisplayText(host.EditorFailureText(file, error)));
+  }
+}
+
 WindowPreviews::Impl::~Impl() { End(); }
 
 wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
@@ -144,6 +162,8 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
       std::move(setup), NewBackgroundPrograms(*wakeups, note),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
   pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
+  pane->SetComplaintActions({[this](ComplaintSeverity severity) { return host.ComplaintSeverityText(severity); },
+                             [this, pane](const ConverterComplaint& complaint) { OpenAt(pane, complaint); }});
   panes.push_back(pane);
   return pane;
 }

@@ -90,9 +90,11 @@ struct StandIns {
                 "  *.pdf) cp \"$here/page.pdf\" \"$2\" ;;\n"
                 "  *) printf '<html><body><p>%s</p></body></html>\\n' \"$1\" > \"$2\" ;;\n"
                 "esac\n");
-    // The real converters' names: note the arguments, then act by the style file's name.
+    // The real converters' names: note the arguments, then act by the style
+    // file's name (warn*: a complaint about the document's line 2, as docutils words it).
     WriteScript(bin + "/rst2pdf",
                 "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/rst2pdf.args\"\n"
+                "case \"$(basename \"$4\")\" in warn*) printf '%s:2: (WARNING/2) Title underline too short.\\n' \"$5\" >&2 ;; esac\n"
                 "exec \"$(dirname \"$0\")/fake-conv\" \"$(basename \"$4\")\" \"$2\"\n");
     WriteScript(bin + "/rst2html",
                 "for last; do :; done\n"
@@ -203,7 +205,7 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::remove(standIns->SlowPidFile());
-    for (const char* style : {"pdf/slow.json", "pdf/fine.json", "html/html4css1.css", "html/dark.css"}) {
+    for (const char* style : {"pdf/slow.json", "pdf/fine.json", "pdf/warn.json", "html/html4css1.css", "html/dark.css"}) {
       fs::create_directories(fs::path(install.Path() + "/styles/" + style).parent_path());
       WriteWhole(install.Path() + "/styles/" + style, "\n");
     }

@@ -14,6 +14,8 @@ class TestHost : public OptionsWindowHost {
   }
   std::string PreviewFailureText(const ConversionProblem& problem) override { return ::PreviewFailureText(problem); }
   std::string PreviewDocumentNotice(PreviewDocumentReason reason) override { return ::PreviewDocumentNotice(reason); }
+  std::string ComplaintSeverityText(ComplaintSeverity severity) override { return ::ComplaintSeverityText(severity); }
+  std::string EditorFailureText(const std::string& file, int error) override { return ::EditorFailureText(file, error); }
 
   RecordingFeedback feedback;
 

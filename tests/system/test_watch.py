@@ -111,6 +111,25 @@ class WatchTest(QuorelTestCase):
         self.assert_converted(self.read_lines(1))
         self.assertIsNone(self.process.poll())
 
+    def test_each_line_counts_what_the_real_converter_complained_of(self):
+        # Each case: the document saved, what the line ends with.
+        cases = [
+            ("A long title\n=====\n\nSee `nowhere`_.\n", rb" s, 1 error, 1 warning\)$"),
+            ("Title\n=====\n\nSee `a`_ and `b`_.\n", rb" s, 2 errors\)$"),
+            ("Title\n=====\n\nFine.\n", rb"\d s\)$"),
+        ]
+        self.save(cases[0][0])
+        self.watch("--html", env=headless_env(PATH=os.environ["PATH"]))
+        for number, (text, ending) in enumerate(cases):
+            with self.subTest(document=text):
+                if number > 0:
+                    self.save(text, by_rename=True)
+                line = b""
+                while not line.startswith(b"quorel: "):
+                    line = self.read_lines(1, timeout=60)[0]  # the converter's own lines pass through first
+                self.assert_converted([re.sub(rb" s, .*\)$", b" s)", line)], (".html",))
+                self.assertRegex(line, ending)
+
     def test_ctrl_c_ends_the_watch_and_its_converter(self):
         pid_file = os.path.join(self.bin, "slow.pid")
         for moment in ("while it waits", "while it converts"):

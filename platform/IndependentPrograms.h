@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts a program the user asked for (an editor at a line, the desktop's
+// application for a file) by the one runner's look-up and argument vector,
+// on its own: not waited for, in a session of its own, with standard input
+// from the null device, living on after Quorel ends. Returns 0 once it has
+// started, or the errno value of why it could not (not found, not
+// executable).
+int StartIndependentProgram(const std::vector<std::string>& arguments);
+
+// The command of the desktop's default application for the file at `path`,
+// its field codes filled in; empty when the desktop names none.
+std::vector<std::string> DefaultApplicationCommand(const std::string& path);

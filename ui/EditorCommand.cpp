@@ -1,0 +1,110 @@
+#include "ui/EditorCommand.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+// How each graphical editor takes a line, from its own documentation.
+enum class LineForm {
+  kPlusLine,     // +N file
+  kLineOption,   // --line N file
+  kDashL,        // -l N file
+  kGotoColon,    // -g file:N
+  kFileColon,    // file:N
+};
+
+struct Editor {
+  std::string_view program;
+  LineForm form;
+};
+
+constexpr Editor kEditors[] = {
+    {"gedit", LineForm::kPlusLine},    {"pluma", LineForm::kPlusLine},      {"gvim", LineForm::kPlusLine},
+    {"emacs", LineForm::kPlusLine},    {"kate", LineForm::kLineOption},     {"kwrite", LineForm::kLineOption},
+    {"geany", LineForm::kDashL},       {"code", LineForm::kGotoColon},      {"codium", LineForm::kGotoColon},
+    {"code-oss", LineForm::kGotoColon}, {"subl", LineForm::kFileColon},
+};
+
+// Options that make an editor above run in the terminal after all.
+constexpr std::string_view kTerminalOptions[] = {"-nw", "--no-window-system", "-v"};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> EditorCommand(const std::string& editor, const std::string& file, int line) {
+  std::vector<std::string> command = Words(editor);
+  if (command.empty()) {
+    return {};
+  }
+  const std::string_view name = BaseName(command.front());
+  const Editor* known = nullptr;
+  for (const Editor& candidate : kEditors) {
+    if (candidate.program == name) {
+      known = &candidate;
+    }
+  }
+  if (known == nullptr) {
+    return {};
+  }
+  for (std::size_t i = 1; i < command.size(); ++i) {
+    for (const std::string_view option : kTerminalOptions) {
+      if (command[i] == option) {
+        return {};
+      }
+    }
+  }
+  const std::string number = std::to_string(line);
+  // A file named like an option is taken as a file.
+  const std::string path = !file.empty() && file.front() == '-' ? "./" + file : file;
+  if (line <= 0) {
+    command.push_back(path);
+    return command;
+  }
+  switch (known->form) {
+    case LineForm::kPlusLine:
+      command.insert(command.end(), {"+" + number, path});
+      break;
+    case LineForm::kLineOption:
+      command.insert(command.end(), {"--line", number, path});
+      break;
+    case LineForm::kDashL:
+      command.insert(command.end(), {"-l", number, path});
+      break;
+    case LineForm::kGotoColon:
+      command.insert(command.end(), {"-g", path + ":" + number});
+      break;
+    case LineForm::kFileColon:
+      command.push_back(path + ":" + number);
+      break;
+  }
+  return command;
+}
+
+std::vector<std::string> UsersEditorCommand(const std::string& file, int line) {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr) {
+      std::vector<std::string> command = EditorCommand(value, file, line);
+      if (!command.empty()) {
+        return command;
+      }
+    }
+  }
+  return {};
+}
