@@ -69,8 +69,10 @@ UserMessage MessageFor(const SettingsProblem& problem) {
     case Kind::VarWithoutName:
       return {kSettingsCaption, Counted("empty var name", problem.count, path)};
     case Kind::Unreadable:
-      return {kSettingsCaption,
-              "The settings file " + path + " could not be read: " + Reason(problem.error) + "." + UnusableTail(path)};
+      return {kSettingsCaption, "The settings file " + path + " could not be read: " +
+                                    (problem.detail.empty() ? Reason(problem.error)
+                                                            : "it is not a plain file (a FIFO, a socket or a device)") +
+                                    "." + UnusableTail(path)};
     case Kind::TooLarge:
       return {kSettingsCaption, "The settings file " + path + " is " + Megabytes(problem.size) +
                                     ", larger than any settings file; it was not read." + UnusableTail(path)};
@@ -255,8 +257,14 @@ UserMessage WatchedFolderGoneMessage(const std::string& rstFile) {
 }
 
 UserMessage WatchFailedMessage(const std::string& rstFile, int error) {
-  return {"Cannot watch", "The folder of " + Printable(rstFile) + " cannot be watched for saves: " + Reason(error) +
-                              "."};
+  // The system's words for its inotify limits are those of open files and disk space.
+  std::string reason = Reason(error);
+  if (error == EMFILE) {
+    reason += " (or the limit of inotify instances is reached: fs.inotify.max_user_instances)";
+  } else if (error == ENOSPC) {
+    reason = "the limit of inotify watches is reached (fs.inotify.max_user_watches)";
+  }
+  return {"Cannot watch", "The folder of " + Printable(rstFile) + " cannot be watched for saves: " + reason + "."};
 }
 
 std::string WatchCommandLineError(bool anyFormat, bool config, bool noDocument) {
@@ -307,6 +315,11 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::NotAFile:
       return {"Conversion failed", Printable(problem.rstFile) + " is not a regular file (a folder, a FIFO or a device), so " +
                                        format.converter + " was not run."};
+    case Kind::OutputIsDocument:
+      return {"Conversion failed", "The output " + Printable(problem.output) + " is the document " +
+                                       Printable(problem.rstFile) + " itself (a link to it), so " + format.converter +
+                                       " was not run: it would write over the document. Remove or rename " +
+                                       Printable(problem.output) + "."};
     case Kind::StyleMissing:
       return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
     case Kind::StartFailed:
@@ -374,6 +387,7 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
     }
     case Kind::StyleNotAFileName:
     case Kind::NotAFile:
+    case Kind::OutputIsDocument:
       return MessageFor(problem).text;
   }
   return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;

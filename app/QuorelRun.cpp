@@ -53,7 +53,31 @@ void QuorelRun::RunConversions() {
 }
 
 int QuorelRun::WatchDocument() {
-  return FollowSaves(rstFile, [this] { RunConversions(); });
+  bool first = true;
+  return FollowSaves(rstFile, [this, &first] {
+    if (!first) {
+      ReloadSettings();
+    }
+    first = false;
+    RunConversions();
+  });
+}
+
+void QuorelRun::ReloadSettings() {
+  // A style saved from the options window while the watch runs is the one
+  // its next conversion uses. What the load meets is told once, not at each save.
+  auto reloaded = std::make_unique<FileConfigStore>(SettingsPath(exeDir));
+  const auto worded = [](const SettingsProblems& problems) {
+    std::vector<std::string> texts;
+    for (const SettingsProblem& problem : problems) {
+      texts.push_back(MessageFor(problem).text);
+    }
+    return texts;
+  };
+  if (worded(reloaded->LoadProblems()) != worded(config->LoadProblems())) {
+    presenter.PresentSettingsProblems(reloaded->LoadProblems());
+  }
+  config = std::move(reloaded);
 }
 
 void QuorelRun::Finish() {

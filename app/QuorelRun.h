@@ -20,10 +20,13 @@ class QuorelRun {
   void LoadSettings();
   void TakeCommandLine(const wxCmdLineParser& parser);
   void RunConversions();
-  // "--watch": the conversions, then again after each save of the document, until
+  // "--watch": the conversions, then again after each save of the document
+  // (with the settings as they are then), until
   // a signal ends the program; returns only when the document can no longer
   // be followed (1).
   int WatchDocument();
+  // Reads the settings file again, telling what the load meets when that differs from before.
+  void ReloadSettings();
   // Waits for the user to act on the notifications sent, if any were.
   void Finish();
 

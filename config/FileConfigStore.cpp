@@ -8,6 +8,7 @@
 #include "config/SettingsWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/FolderState.h"
 #include "platform/PlainFile.h"
 
 namespace {
@@ -29,6 +30,15 @@ FileUse ReadSettingsFile(const std::string& path, FileVariables& into, SettingsP
   const PlainFileRead read = ReadPlainFile(path, kMaxSettingsFileSize, bytes);
   switch (read.state) {
     case PlainFileRead::State::Missing:
+      // A FIFO or a device put in its place is kept, as an unusable file
+      // is, rather than replaced unseen at the next save. (A folder makes
+      // the save fail, and says so.)
+      if (IsSomethingElseThanAFile(path) && !FolderExists(path)) {
+        SettingsProblem problem = ProblemAt(path, Kind::Unreadable);
+        problem.detail = "not a plain file";
+        problems.push_back(problem);
+        return FileUse::Unusable;
+      }
       return FileUse::Missing;
     case PlainFileRead::State::Unreadable: {
       SettingsProblem problem = ProblemAt(path, Kind::Unreadable);

@@ -1,6 +1,8 @@
 #include "conversion/Conversion.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
@@ -42,6 +44,16 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   // A FIFO would keep the converter waiting for ever; a folder it cannot read.
   if (IsSomethingElseThanAFile(rstFile)) {
     problem.kind = ConversionProblem::Kind::NotAFile;
+    listener.Problem(problem);
+    return outcome;
+  }
+  // An output that is a link (or a second name) to the document would be
+  // written over it, and a watch would then convert its own output anew.
+  const std::string output = rstFile + format.outputSuffix;
+  std::error_code notSame;
+  if (std::filesystem::equivalent(std::filesystem::u8path(rstFile), std::filesystem::u8path(output), notSame)) {
+    problem.kind = ConversionProblem::Kind::OutputIsDocument;
+    problem.output = output;
     listener.Problem(problem);
     return outcome;
   }

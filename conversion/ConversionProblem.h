@@ -11,6 +11,7 @@ struct ConversionProblem {
   enum class Kind {
     StyleNotAFileName,  // the recorded style has a folder part; the converter was not run
     NotAFile,           // the document is a folder, a FIFO or a device; the converter was not run
+    OutputIsDocument,   // the output's name leads to the document itself (`output`); the converter was not run
     StyleMissing,       // the recorded style file is not there; the converter runs all the same
     StartFailed,        // the converter could not be started (`end.startError`)
     ConverterFailed,    // it ran and failed (`end`)
@@ -22,6 +23,7 @@ struct ConversionProblem {
   Kind kind = Kind::ConverterFailed;
   const OutputFormat* format = nullptr;
   std::string rstFile;
+  std::string output;       // OutputIsDocument: the output's path
   std::string style;        // as recorded or chosen
   std::string styleFolder;  // StyleMissing
   std::string command;      // StartFailed: the command as a person reads it

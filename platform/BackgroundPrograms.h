@@ -50,7 +50,15 @@ inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
 // No file a background program writes may grow beyond this.
 inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 
+// Whether the programs started may reach the network. Unreachable: each
+// starts in a network namespace of its own, holding nothing but a loopback
+// that is down (in a user namespace of its own, where that is how it may be
+// had); where the system allows no such namespace, every socket but a local
+// one is refused to it. Should neither be had, it is not started.
+enum class Network { kReachable, kUnreachable };
+
 // `recordPath`, when not empty, holds which program runs while it does, so
 // that a later start can end it should this process be killed outright
 // (see RemoveAbandonedFolders).
-std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath);
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
+                                                          Network network = Network::kReachable);

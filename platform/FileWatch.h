@@ -6,15 +6,20 @@
 
 // What happened in a watched folder since it was last asked.
 struct FolderChanges {
-  bool touched = false;     // the watched name was written, made, replaced, renamed or removed
-  bool folderGone = false;  // the folder itself was removed or moved away: nothing more will be seen
+  bool touched = false;     // the watched name (or a folder or link on the way to it) was written, made, replaced,
+                            // renamed or removed
+  bool folderGone = false;  // nothing on the way to the name can be watched any more: nothing more will be seen
 };
 
 // Watches the folder of one file for anything done to that file's name:
 // writes in place, a file renamed over it, its removal and its return. The
 // folder is watched rather than the file, so that an editor that saves by
-// writing a new file and renaming it over the old one is seen too. Nothing
-// polls: the handle becomes ready to read when something happened.
+// writing a new file and renaming it over the old one is seen too. The
+// folders on the way to it are watched as well, so that the folder's
+// removal and return, or a folder above renamed away and back, are
+// followed; and when the name is a link (or lies in a linked folder), the
+// file it leads to is watched the same way. Nothing polls: the handle
+// becomes ready to read when something happened.
 class FileWatch {
  public:
   virtual ~FileWatch() = default;

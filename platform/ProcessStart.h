@@ -3,5 +3,7 @@
 // Puts right what the starting process may have left odd: standard input,
 // output or error closed (each is opened on the null device, so that nothing
 // meant for them lands in a file opened later) and child-exit signals ignored
-// (which would lose the converters' exit statuses).
+// (which would lose the converters' exit statuses). SIGPIPE is ignored from
+// here on: a reader of the standard streams that has gone loses the lines,
+// and ends nothing.
 void PrepareInheritedProcessState();

@@ -76,3 +76,36 @@ std::string PreviewContentRules(const WebViewPlaces& places) {
   }
   return rules + "]";
 }
+
+LinkedFileAction LinkedFileActionFor(const std::string& mimeType, bool regular, bool executable,
+                                     const std::function<bool(const std::string&, const std::string&)>& isA) {
+  if (!regular) {
+    return LinkedFileAction::kNothing;
+  }
+  if (executable) {
+    return LinkedFileAction::kShowInFolder;
+  }
+  // Types the desktop may run, or hand to something that does, whatever the file's mode.
+  for (const char* runnable :
+       {"application/x-desktop", "application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+        "application/x-msdownload", "application/x-ms-dos-executable", "application/x-msi", "application/x-java-archive",
+        "application/x-perl", "application/x-python-bytecode", "application/x-flatpakref", "application/vnd.flatpak.ref",
+        "application/x-ms-shortcut", "application/javascript", "text/x-python", "text/javascript"}) {
+    if (isA(mimeType, runnable)) {
+      return LinkedFileAction::kShowInFolder;
+    }
+  }
+  for (const char* prefix : {"image/", "audio/", "video/", "application/vnd.oasis.opendocument.",
+                             "application/vnd.openxmlformats-officedocument."}) {
+    if (mimeType.compare(0, std::string(prefix).size(), prefix) == 0) {
+      return LinkedFileAction::kOpen;
+    }
+  }
+  for (const char* document : {"text/plain", "application/pdf", "application/postscript", "application/msword",
+                               "application/epub+zip", "application/rtf"}) {
+    if (isA(mimeType, document)) {
+      return LinkedFileAction::kOpen;
+    }
+  }
+  return LinkedFileAction::kShowInFolder;
+}

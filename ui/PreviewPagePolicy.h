@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 
@@ -31,3 +32,14 @@ std::string PreviewRequestFile(const std::string& path, const WebViewPlaces& pla
 // load is blocked but the preview scheme and file: URLs under the
 // document's and the installation's folders.
 std::string PreviewContentRules(const WebViewPlaces& places);
+
+// What a clicked link to a local file does: a document (text, a picture, a
+// PDF, an office file) opens in the desktop's viewer for its type; anything
+// else, and whatever could run (a file with an execute permission, a
+// program, a script, a launcher), is only shown in the file manager; a
+// folder, nothing.
+enum class LinkedFileAction { kOpen, kShowInFolder, kNothing };
+// `mimeType`: the type the desktop gives the file's name and content;
+// `regular`, `executable`: what its mode says.
+LinkedFileAction LinkedFileActionFor(const std::string& mimeType, bool regular, bool executable,
+                                     const std::function<bool(const std::string& type, const std::string& of)>& isA);

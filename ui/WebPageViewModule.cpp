@@ -75,13 +75,51 @@ void ServePreviewRequest(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream.get()), status.st_size, mime.c_str());
 }
 
-bool IsLocalFolder(const char* fileUri) {
-  const GObjectPtr<GFile> file(g_file_new_for_uri(fileUri));
-  return g_file_query_file_type(file.get(), G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
+// The file manager shows the file, selected in its folder; nothing is opened.
+void ShowInFolder(const std::string& fileUri) {
+  GDBusConnection* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) {
+    return;
+  }
+  GVariantBuilder uris;
+  g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&uris, "s", fileUri.c_str());
+  // The connection is let go once the answer is in: a call sent without
+  // waiting for one could be lost with the connection.
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer /*data*/) {
+        GVariant* const answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (answer != nullptr) {
+          g_variant_unref(answer);
+        }
+        g_object_unref(source);
+      },
+      nullptr);
+}
+
+// A local file the page links to: never something that would run.
+LinkedFileAction LocalFileAction(const std::string& fileUri) {
+  const GObjectPtr<GFile> file(g_file_new_for_uri(fileUri.c_str()));
+  const GObjectPtr<GFileInfo> info(g_file_query_info(
+      file.get(), G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_UNIX_MODE,
+      G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+  if (!info) {
+    return LinkedFileAction::kNothing;
+  }
+  const char* const type = g_file_info_get_content_type(info.get());
+  const GString_ mime(type != nullptr ? g_content_type_get_mime_type(type) : nullptr);
+  const guint32 mode = g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_UNIX_MODE);
+  return LinkedFileActionFor(mime ? mime.get() : "application/octet-stream",
+                             g_file_info_get_file_type(info.get()) == G_FILE_TYPE_REGULAR, (mode & 0111U) != 0,
+                             [](const std::string& mimeType, const std::string& of) {
+                               return g_content_type_is_mime_type(mimeType.c_str(), of.c_str()) != FALSE;
+                             });
 }
 
 // A link the user clicked leaves the preview for the desktop's own handler
-// (a browser, a mail program); a local folder is not opened at all.
+// (a browser, a mail program, a viewer for a linked document).
 void OpenOutside(const std::string& uri) {
   std::string target = uri;
   const std::string ownPrefix = std::string(kPreviewScheme) + "://page";
@@ -93,8 +131,17 @@ void OpenOutside(const std::string& uri) {
     return;
   }
   const std::string name = scheme.get();
-  const bool known = name == "http" || name == "https" || name == "mailto" || name == "file";
-  if (!known || (name == "file" && IsLocalFolder(target.c_str()))) {
+  if (name == "file") {
+    switch (LocalFileAction(target)) {
+      case LinkedFileAction::kOpen:
+        break;
+      case LinkedFileAction::kShowInFolder:
+        ShowInFolder(target);
+        return;
+      case LinkedFileAction::kNothing:
+        return;
+    }
+  } else if (name != "http" && name != "https" && name != "mailto") {
     return;
   }
   static_cast<void>(g_app_info_launch_default_for_uri(target.c_str(), nullptr, nullptr));

@@ -159,7 +159,8 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
                                ? std::string()
                                : JoinPath(setup.folder, kRunningNotePrefix + std::string(format.switchName));
   const std::size_t index = scheduler->AddPage(
-      std::move(setup), NewBackgroundPrograms(*wakeups, note),
+      // A preview only shows: nothing a document names is fetched for it.
+      std::move(setup), NewBackgroundPrograms(*wakeups, note, Network::kUnreachable),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
   pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
   pane->SetComplaintActions({[this](ComplaintSeverity severity) { return host.ComplaintSeverityText(severity); },

@@ -22,8 +22,8 @@ constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 class PosixBackgroundPrograms final : public BackgroundPrograms {
  public:
-  PosixBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath)
-      : wakeups(wakeups), recordPath(std::move(recordPath)) {}
+  PosixBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath, Network network)
+      : wakeups(wakeups), recordPath(std::move(recordPath)), network(network) {}
   ~PosixBackgroundPrograms() override { Stop(); }
   PosixBackgroundPrograms(const PosixBackgroundPrograms&) = delete;
   PosixBackgroundPrograms& operator=(const PosixBackgroundPrograms&) = delete;
@@ -47,6 +47,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
     setup.background = true;
     setup.outputFd = fds[1];
     setup.fileSizeLimit = kBackgroundFileSizeLimit;
+    setup.withoutNetwork = network == Network::kUnreachable;
     pid_t started = 0;
     end.startError = sys.Spawn(path.c_str(), argv.Get(), setup, started);
     sys.Close(fds[1]);
@@ -180,6 +181,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
 
   EventLoopWakeups& wakeups;
   std::string recordPath;
+  Network network;
   pid_t pid = 0;
   int pidFd = -1;
   int messagesFd = -1;
@@ -193,6 +195,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
 
 }  // namespace
 
-std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath) {
-  return std::make_unique<PosixBackgroundPrograms>(wakeups, std::move(recordPath));
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
+                                                          Network network) {
+  return std::make_unique<PosixBackgroundPrograms>(wakeups, std::move(recordPath), network);
 }

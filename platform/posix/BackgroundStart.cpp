@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/NetworkCut.h"
+
 extern char** environ;
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // Between fork and exec only async-signal-safe calls: this process has
 // other threads (the toolkit's), whose locks the child may find held.
 [[noreturn]] void RunChild(const char* path, char* const* argv, const SpawnSetup& setup, pid_t parent,
-                           int errorPipe) {
+                           int errorPipe, const NetworkCut& cut) {
   int error = 0;
   // Its own group, so that ending it ends everything it starts.
   if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
@@ -38,6 +40,9 @@ namespace {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       error = errno;
     }
+  }
+  if (error == 0 && setup.withoutNetwork) {
+    error = CutNetwork(cut);
   }
   if (error == 0) {
     struct sigaction standard {};
@@ -67,6 +72,7 @@ int StartInBackground(const char* path, char* const* argv, const SpawnSetup& set
   if (pipe2(errorPipe, O_CLOEXEC) != 0) {
     return errno;
   }
+  const NetworkCut cut = PrepareNetworkCut();
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
@@ -77,7 +83,7 @@ int StartInBackground(const char* path, char* const* argv, const SpawnSetup& set
   }
   if (child == 0) {
     close(errorPipe[0]);
-    RunChild(path, argv, setup, parent, errorPipe[1]);
+    RunChild(path, argv, setup, parent, errorPipe[1], cut);
   }
   close(errorPipe[1]);
   int error = 0;

@@ -1,11 +1,17 @@
+#include <limits.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/FileWatch.h"
 #include "platform/Paths.h"
@@ -17,8 +23,46 @@ namespace {
 // Everything that can change what the name stands for; reading it does not.
 constexpr std::uint32_t kNameEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
+// What can make a name stand for another file or folder.
+constexpr std::uint32_t kPlaceEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
 constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::size_t kReadSize = std::size_t{16} * 1024;
+
+// One name looked for in one watched folder: the document's (or its
+// target's), or a folder on the way to it.
+struct Lookout {
+  std::string name;
+  bool document = false;
+};
+
+// The folders on the way to `path`'s name, each with the name it holds:
+// the file's own folder last. A relative path's way starts at ".".
+std::vector<std::pair<std::string, Lookout>> WayTo(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string::size_type at = 0;
+  while (at <= path.size()) {
+    const std::string::size_type slash = path.find('/', at);
+    const std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) {
+      break;
+    }
+    at = slash + 1;
+  }
+  std::vector<std::pair<std::string, Lookout>> way;
+  std::string folder = !path.empty() && path[0] == '/' ? "/" : ".";
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    const bool last = index + 1 == parts.size();
+    way.push_back({folder, {parts[index], last}});
+    if (folder != "/") {
+      folder += '/';
+    }
+    folder += parts[index];
+  }
+  return way;
+}
 
 std::string FolderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind(kPathSeparator);
@@ -28,12 +72,85 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string(1, kPathSeparator) : path.substr(0, slash);
 }
 
+// Where `path` leads through every link, or "" when it leads nowhere yet.
+std::string Target(const std::string& path) {
+  const std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// Watches the folders on the way to the document's name and, when the
+// document is a link (or lies in a linked folder), to the name it leads to;
+// whatever changes the way is watched anew, so that a folder that is
+// removed and made again, a folder above that moves, or a link pointed
+// elsewhere is followed.
 class InotifyFileWatch final : public FileWatch {
  public:
-  InotifyFileWatch(int fd, std::string name) : fd(fd), name(std::move(name)) {}
+  InotifyFileWatch(int fd, std::string path) : fd(fd), path(std::move(path)) {}
   ~InotifyFileWatch() override { CurrentSystemCalls().Close(fd); }
   InotifyFileWatch(const InotifyFileWatch&) = delete;
   InotifyFileWatch& operator=(const InotifyFileWatch&) = delete;
+
+  // The errno value of watching the document's own folder, 0 when it is watched.
+  int Arm() {
+    SystemCalls& sys = CurrentSystemCalls();
+    // By folder (its device and inode): one watch each, however many ways
+    // lead to it, with everything wanted of it.
+    struct Wanted {
+      std::string folder;
+      std::uint32_t mask = 0;
+      std::vector<Lookout> lookouts;
+    };
+    std::map<std::pair<dev_t, ino_t>, Wanted> wanted;
+    int ownFolderError = 0;
+    for (const std::string& followed : {path, Target(path)}) {
+      for (const auto& [folder, lookout] : WayTo(followed)) {
+        struct stat status {};
+        const int missing = sys.Stat(folder.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+        if (missing != 0) {
+          if (followed == path) {
+            ownFolderError = missing;
+          }
+          break;  // nothing further on this way: the folder before it tells when it is back
+        }
+        // A folder on the way is watched for its own removal or move; its
+        // parent for the name only while the name is missing or a link, so
+        // that others' files in folders above wake nothing.
+        std::uint32_t mask = kFolderEvents;
+        if (lookout.document) {
+          mask |= kNameEvents;
+        } else {
+          struct stat next {};
+          const std::string child = folder == "/" ? "/" + lookout.name : folder + "/" + lookout.name;
+          if (::lstat(child.c_str(), &next) != 0 || !S_ISDIR(next.st_mode)) {
+            mask |= kPlaceEvents;
+          }
+        }
+        Wanted& entry = wanted[{status.st_dev, status.st_ino}];
+        entry.folder = folder;
+        entry.mask |= mask;
+        entry.lookouts.push_back(lookout);
+      }
+    }
+    std::map<int, std::vector<Lookout>> now;
+    for (const auto& [key, entry] : wanted) {
+      const int wd = sys.InotifyAddWatch(fd, entry.folder.c_str(), entry.mask | IN_ONLYDIR);
+      if (wd < 0) {
+        if (ownFolderError == 0 && entry.folder == FolderOf(path)) {
+          ownFolderError = errno;
+        }
+        continue;  // gone meanwhile: the folder before it tells
+      }
+      auto& lookouts = now[wd];
+      lookouts.insert(lookouts.end(), entry.lookouts.begin(), entry.lookouts.end());
+    }
+    for (const auto& [wd, lookouts] : watched) {
+      if (now.count(wd) == 0) {
+        sys.InotifyRemoveWatch(fd, wd);
+      }
+    }
+    watched = std::move(now);
+    return ownFolderError;
+  }
 
   std::intptr_t Handle() const override { return fd; }
 
@@ -44,35 +161,61 @@ class InotifyFileWatch final : public FileWatch {
   }
 
   FolderChanges TakeChanges() override {
-    SystemCalls& sys = CurrentSystemCalls();
     FolderChanges changes;
+    // Watching anew may end watches, whose last events are taken too.
+    while (TakeEvents(changes)) {
+      Arm();
+      changes.folderGone = watched.empty();
+    }
+    return changes;
+  }
+
+ private:
+  // Takes what is there to read; true when the way to a name changed.
+  bool TakeEvents(FolderChanges& changes) {
+    SystemCalls& sys = CurrentSystemCalls();
+    bool wayChanged = false;
     // Aligned for the event records read into it.
     alignas(inotify_event) std::array<char, kReadSize> buffer{};
     for (;;) {
       const ssize_t got = RetryOnInterrupt([&] { return sys.Read(fd, buffer.data(), buffer.size()); });
       if (got <= 0) {
-        return changes;  // EAGAIN: all taken
+        return wayChanged;  // EAGAIN: all taken
       }
       std::size_t at = 0;
       while (at + sizeof(inotify_event) <= static_cast<std::size_t>(got)) {
         inotify_event event{};
         std::memcpy(&event, buffer.data() + at, sizeof event);
-        const char* const eventName = buffer.data() + at + sizeof event;
-        const bool named = event.len > 0 && name == eventName;
-        // Events lost to an overflow may have been the name's.
-        if (named || (event.mask & IN_Q_OVERFLOW) != 0) {
-          changes.touched = true;
-        } else if ((event.mask & (kFolderEvents | IN_IGNORED)) != 0) {
-          changes.folderGone = true;
-        }
+        const std::string eventName = event.len > 0 ? std::string(buffer.data() + at + sizeof event) : std::string();
         at += sizeof event + event.len;
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+          // Events lost to an overflow may have been any of ours.
+          changes.touched = true;
+          wayChanged = true;
+          continue;
+        }
+        const auto found = watched.find(event.wd);
+        if (found == watched.end()) {
+          continue;  // a watch given up on already
+        }
+        if ((event.mask & (kFolderEvents | IN_IGNORED)) != 0) {
+          changes.touched = true;
+          wayChanged = true;
+          continue;
+        }
+        for (const Lookout& lookout : found->second) {
+          if (lookout.name == eventName) {
+            changes.touched = true;
+            wayChanged = wayChanged || (event.mask & kPlaceEvents) != 0;
+          }
+        }
       }
     }
   }
 
- private:
   int fd;
-  std::string name;
+  std::string path;
+  std::map<int, std::vector<Lookout>> watched;  // by watch descriptor
 };
 
 }  // namespace
@@ -84,10 +227,10 @@ std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
     error = errno;
     return nullptr;
   }
-  if (sys.InotifyAddWatch(fd, FolderOf(filePath).c_str(), kNameEvents | kFolderEvents | IN_ONLYDIR) < 0) {
-    error = errno;
-    sys.Close(fd);
+  auto watch = std::make_unique<InotifyFileWatch>(fd, filePath);
+  error = watch->Arm();
+  if (error != 0) {
     return nullptr;
   }
-  return std::make_unique<InotifyFileWatch>(fd, FileNameOf(filePath));
+  return watch;
 }

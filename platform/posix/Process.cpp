@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 
 #include "platform/ErrorOutputReading.h"
 #include "platform/posix/ArgumentVector.h"
+#include "platform/posix/PipeSignal.h"
 #include "platform/posix/ProgramLookup.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
@@ -23,17 +27,22 @@
 namespace {
 
 // The signals that ask this process to end. While a program runs, each is
-// passed on to it; once it has ended, this process ends by the same signal,
-// as a shell does, rather than leave the program running on its own.
+// passed on to its process group (it and what it started); once it has
+// ended, this process ends by the same signal, as a shell does, rather than
+// leave the program running on its own.
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How long a program asked to end, and what it started, get to do so
+// before they are killed.
+constexpr std::chrono::milliseconds kEndGrace{2000};
+constexpr std::chrono::milliseconds kEndPoll{50};
 
-volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t runningGroup = 0;
 volatile sig_atomic_t receivedSignal = 0;
 
 extern "C" void PassOn(int signal) {
   receivedSignal = signal;
-  if (runningChild > 0) {
-    static_cast<void>(::kill(static_cast<pid_t>(runningChild), signal));
+  if (runningGroup > 0) {
+    static_cast<void>(::kill(-static_cast<pid_t>(runningGroup), signal));
   }
 }
 
@@ -43,7 +52,7 @@ class SignalsPassedOn {
  public:
   SignalsPassedOn() {
     receivedSignal = 0;
-    runningChild = 0;
+    runningGroup = 0;
     struct sigaction action {};
     action.sa_handler = PassOn;
     sigemptyset(&action.sa_mask);
@@ -52,7 +61,7 @@ class SignalsPassedOn {
     }
   }
   ~SignalsPassedOn() {
-    runningChild = 0;
+    runningGroup = 0;
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       sigaction(kEndingSignals[i], &previous[i], nullptr);
     }
@@ -61,9 +70,34 @@ class SignalsPassedOn {
   SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
 
   void Running(pid_t pid) {
-    runningChild = pid;
+    runningGroup = pid;
     if (receivedSignal != 0) {
-      static_cast<void>(::kill(pid, receivedSignal));
+      static_cast<void>(::kill(-pid, receivedSignal));
+    }
+  }
+  static bool Asked() { return receivedSignal != 0; }
+  // Once asked to end, kills the program's group when the grace time has
+  // passed: a program that ignores the signal must not keep this one.
+  void KillWhenDue(SystemCalls& sys, pid_t group) {
+    if (receivedSignal == 0 || killed) {
+      return;
+    }
+    const auto now = sys.Now();
+    if (!askedAt) {
+      askedAt = now;
+    } else if (now - *askedAt >= kEndGrace) {
+      sys.Kill(-group, SIGKILL);
+      killed = true;
+    }
+  }
+  // The program has ended: what it started gets the rest of the grace time, then is killed.
+  void EndRest(SystemCalls& sys, pid_t group) {
+    if (receivedSignal == 0) {
+      return;
+    }
+    while (!killed && sys.Kill(-group, 0) == 0) {
+      KillWhenDue(sys, group);
+      sys.Sleep(kEndPoll);
     }
   }
   // Ends this process by the signal received while the program ran, if any.
@@ -82,51 +116,59 @@ class SignalsPassedOn {
 
  private:
   struct sigaction previous[std::size(kEndingSignals)] {};
+  std::optional<std::chrono::steady_clock::time_point> askedAt;
+  bool killed = false;
 };
 
-// While the program's standard error is a pipe, a reader of this process's
-// standard error that has gone must not end this process by SIGPIPE: the
-// bytes are lost, as they would have been for the program. The program
-// itself starts with SIGPIPE as this process had it.
-class PipeSignalIgnored {
- public:
-  PipeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous);
-  }
-  ~PipeSignalIgnored() { sigaction(SIGPIPE, &previous, nullptr); }
-  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
-  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+// How often the program is checked for having ended while it waits: as
+// ErrorOutputReading.h says.
+constexpr int kEndCheckMs = static_cast<int>(kEndCheckWhileWaiting.count());
 
-  bool WasDefault() const { return previous.sa_handler == SIG_DFL; }
-
- private:
-  struct sigaction previous {};
-};
-
-void PassOnToStderr(SystemCalls& sys, const char* bytes, std::size_t size) {
+// Passes bytes on to this process's standard error a pipe's atomic write at
+// a time, and only once there is room: a reader that stalls must not keep a
+// signal from ending this process. False once they can no longer go: the
+// reader is gone, or this process is asked to end.
+bool PassOnToStderr(SystemCalls& sys, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = RetryOnInterrupt([&] { return sys.Write(STDERR_FILENO, bytes, size); });
+    if (SignalsPassedOn::Asked()) {
+      return false;
+    }
+    pollfd room{STDERR_FILENO, POLLOUT, 0};
+    const int polled = sys.Poll(&room, 1, kEndCheckMs);
+    if (polled < 0 && errno != EINTR) {
+      return false;
+    }
+    if (polled <= 0) {
+      continue;
+    }
+    const ssize_t written = sys.Write(STDERR_FILENO, bytes, std::min<std::size_t>(size, PIPE_BUF));
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
     if (written <= 0) {
-      return;  // nobody reads this process's standard error any more
+      return false;  // nobody reads this process's standard error any more
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 // Reads the program's standard error until the pipe is closed, passing every
 // byte on. Waits for the program too when it ends with the pipe still open;
 // `waited` is then the wait's result, otherwise 0.
-pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& listener, int& status) {
+pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& listener, int& status,
+                      SignalsPassedOn& passedOn) {
   std::array<char, 4096> buffer{};
   pid_t waited = 0;
   int readsLeft = kReadsAfterEnd;
+  bool passing = true;
   while (readsLeft > 0) {
+    if (waited == 0) {
+      passedOn.KillWhenDue(sys, pid);
+    }
     pollfd ready{fd, POLLIN, 0};
-    const int polled = RetryOnInterrupt([&] { return sys.Poll(&ready, 1, waited != 0 ? 0 : static_cast<int>(kEndCheckWhileWaiting.count())); });
+    const int polled = RetryOnInterrupt([&] { return sys.Poll(&ready, 1, waited != 0 ? 0 : kEndCheckMs); });
     if (polled < 0 || (polled == 0 && waited != 0)) {
       break;
     }
@@ -138,13 +180,28 @@ pid_t ReadErrorOutput(SystemCalls& sys, int fd, pid_t pid, ErrorOutputListener& 
     if (got <= 0) {
       break;
     }
-    PassOnToStderr(sys, buffer.data(), static_cast<std::size_t>(got));
+    passing = passing && PassOnToStderr(sys, buffer.data(), static_cast<std::size_t>(got));
     listener.Received(buffer.data(), static_cast<std::size_t>(got));
     if (waited != 0) {
       --readsLeft;
     }
   }
   return waited;
+}
+
+// Waits for the program to end; once this process is asked to end, for the
+// grace time only, then kills its group.
+pid_t WaitForEnd(SystemCalls& sys, pid_t pid, int& status, SignalsPassedOn& passedOn) {
+  for (;;) {
+    const pid_t waited = sys.WaitPid(pid, &status, SignalsPassedOn::Asked() ? WNOHANG : 0);
+    if (waited > 0 || (waited < 0 && errno != EINTR)) {
+      return waited;
+    }
+    if (waited == 0) {
+      passedOn.KillWhenDue(sys, pid);
+      sys.Sleep(kEndPoll);
+    }
+  }
 }
 
 }  // namespace
@@ -168,12 +225,11 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   ProgramEnd ended;
   {
     SignalsPassedOn passedOn;
-    std::optional<PipeSignalIgnored> pipeSignal;
     SpawnSetup setup;
+    setup.ownGroup = true;
+    setup.defaultPipeSignal = PipeSignalWasDefault();
     if (errorListener != nullptr) {
-      pipeSignal.emplace();
       setup.errorFd = pipe[1];
-      setup.defaultPipeSignal = pipeSignal->WasDefault();
     }
     pid_t pid = 0;
     const int spawnError = sys.Spawn(path.c_str(), argv.Get(), setup, pid);
@@ -185,7 +241,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
     if (spawnError == 0) {
       passedOn.Running(pid);
       if (errorListener != nullptr) {
-        waited = ReadErrorOutput(sys, pipe[0], pid, *errorListener, status);
+        waited = ReadErrorOutput(sys, pipe[0], pid, *errorListener, status, passedOn);
       }
     }
     if (errorListener != nullptr) {
@@ -196,8 +252,9 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
       return end;
     }
     if (waited == 0) {
-      waited = RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
+      waited = WaitForEnd(sys, pid, status, passedOn);
     }
+    passedOn.EndRest(sys, pid);
     ended = EndFromWait(waited, status);
   }
   SignalsPassedOn::EndIfAsked();

@@ -1,8 +1,17 @@
 #include "platform/ProcessStart.h"
+#include "platform/posix/PipeSignal.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+namespace {
+
+bool pipeSignalWasDefault = true;
+
+}  // namespace
+
+bool PipeSignalWasDefault() { return pipeSignalWasDefault; }
 
 void PrepareInheritedProcessState() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -15,4 +24,5 @@ void PrepareInheritedProcessState() {
     }
   }
   static_cast<void>(signal(SIGCHLD, SIG_DFL));
+  pipeSignalWasDefault = signal(SIGPIPE, SIG_IGN) != SIG_IGN;
 }

@@ -95,13 +95,19 @@ int SystemCalls::Spawn(const char* path, char* const* argv, const SpawnSetup& se
   if (setup.errorFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, setup.errorFd, STDERR_FILENO);
   }
+  short flags = 0;
   if (setup.defaultPipeSignal) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    flags |= POSIX_SPAWN_SETSIGDEF;
   }
+  if (setup.ownGroup) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
   const int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -116,6 +122,8 @@ int SystemCalls::InotifyInit() { return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC
 int SystemCalls::InotifyAddWatch(int fd, const char* path, std::uint32_t mask) {
   return ::inotify_add_watch(fd, path, mask);
 }
+
+int SystemCalls::InotifyRemoveWatch(int fd, int watch) { return ::inotify_rm_watch(fd, watch); }
 
 SystemCalls& CurrentSystemCalls() { return *Installed(); }
 

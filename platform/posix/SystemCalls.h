@@ -15,6 +15,7 @@
 struct SpawnSetup {
   int errorFd = -1;                // its standard error, when not this process's
   bool defaultPipeSignal = false;  // SIGPIPE back at its default (this process ignores it)
+  bool ownGroup = false;           // a process group of its own, so that ending it ends what it starts
   // In the background: standard input from the null device, standard output
   // and error into `outputFd`, a process group of its own, every signal at
   // its default and unblocked, whatever this process's own watches have set;
@@ -23,6 +24,7 @@ struct SpawnSetup {
   bool background = false;
   int outputFd = -1;
   long long fileSizeLimit = 0;  // 0: no limit of ours
+  bool withoutNetwork = false;  // Network::kUnreachable
 };
 
 // Every system call the settings file and the command runner make goes
@@ -71,6 +73,7 @@ class SystemCalls {
   // A non-blocking inotify descriptor, and a watch on `path` added to it.
   virtual int InotifyInit();
   virtual int InotifyAddWatch(int fd, const char* path, std::uint32_t mask);
+  virtual int InotifyRemoveWatch(int fd, int watch);
 };
 
 SystemCalls& CurrentSystemCalls();

@@ -2,6 +2,7 @@
 disk afterwards, what the user was told, and the exit status."""
 import os
 import shutil
+import stat
 import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
@@ -169,6 +170,14 @@ class SaveFaultsTest(QuorelTestCase):
                       self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}),
                       # The new file is the owner's to read and write.
                       self.assertEqual(os.stat(path).st_mode & 0o777, 0o600))),
+            # Nothing put in the settings file's place is replaced unseen.
+            ("config.xml is a FIFO",
+             lambda: os.mkfifo(path),
+             "root", ["error"], 0, [f"quorel: error: The settings file {path} could not be read: it is not a plain "
+                                    "file (a FIFO, a socket or a device).",
+                                    f"quorel: error: The settings file {path} could not be read; it was kept as {path}.bad"],
+             lambda: (self.assertTrue(stat.S_ISFIFO(os.stat(path + ".bad").st_mode)),
+                      self.assertEqual(set(recorded(self.read(path))), {self.document.encode()}))),
         ]
         for name, prepare, user, startup, status, told, check in cases:
             with self.subTest(name):

@@ -11,7 +11,7 @@ import time
 import zlib
 
 from options_window import PREVIEW_MARGIN, PREVIEW_TOP, OptionsWindowDriver, wait_until
-from quorel_test import QuorelTestCase, xdotool
+from quorel_test import QuorelTestCase, SessionBus, xdotool
 
 
 class RecordingServer:
@@ -166,3 +166,73 @@ class HtmlPreviewViewerTest(OptionsWindowDriver, QuorelTestCase):
         with open(opened) as text:
             self.assertEqual(text.read().split(), [url])
         self.assertEqual(self.server.requests, [], "the view itself did not go there")
+
+    def test_a_clicked_file_link_never_launches_a_program(self):
+        # The desktop's handler for every type named: a program that notes what it was given.
+        opened = os.path.join(self.scratch, "opened.txt")
+        handler = os.path.join(self.scratch, "handler.sh")
+        with open(handler, "w") as script:
+            script.write(f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+        os.chmod(handler, 0o755)
+        applications = os.path.join(self.home, ".local", "share", "applications")
+        os.makedirs(applications)
+        types = ("text/plain", "application/x-shellscript", "application/x-desktop", "application/x-executable",
+                 "application/x-pie-executable", "application/x-sharedlib")
+        with open(os.path.join(applications, "recorder.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                        f"Exec={handler} %u\nMimeType={';'.join(types)};\n")
+        config = os.path.join(self.home, ".config")
+        os.makedirs(config)
+        with open(os.path.join(config, "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n" + "".join(f"{kind}=recorder.desktop\n" for kind in types))
+        bus = SessionBus(self.scratch)
+        self.addCleanup(bus.stop)
+        bus.start_notification_service("silent", file_manager=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        folder = os.path.join(self.scratch, "docs")
+        os.makedirs(folder)
+        ran = os.path.join(self.scratch, "ran").encode()
+
+        def write(name, data, mode):
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(data)
+            os.chmod(os.path.join(folder, name), mode)
+
+        # (link text, file, how it is made, colour of its link, opened rather than shown in the folder)
+        cases = [
+            ("a text document", "notes.txt", lambda f: write(f, b"Plain notes.\n", 0o644), (0, 255, 0), True),
+            ("a script", "run.sh", lambda f: write(f, b"#!/bin/sh\ntouch " + ran + b"\n", 0o755), (0, 0, 255), False),
+            ("a launcher", "launch.desktop",
+             lambda f: write(f, b"[Desktop Entry]\nType=Application\nName=x\nExec=touch " + ran + b"\n", 0o644),
+             (255, 0, 255), False),
+            ("a program", "program", lambda f: shutil.copy2("/bin/true", os.path.join(folder, f)), (0, 255, 255),
+             False),
+            ("a script without permission", "plain.sh", lambda f: write(f, b"#!/bin/sh\ntouch " + ran + b"\n", 0o644),
+             (255, 255, 0), False),
+        ]
+        links = ""
+        for name, file, make, colour, _ in cases:
+            make(file)
+            links += f'<a href="{file}" style="display:block;height:40px;background:rgb{colour}">{name}</a>'
+        document = self.write_document(os.path.join(os.fsencode(self.scratch), b"page"), links)
+        for _, file, _, _, _ in cases:
+            shutil.move(os.path.join(folder, file), os.path.join(os.path.dirname(document), os.fsencode(file)))
+        folder = os.fsdecode(os.path.dirname(document))
+        self.shows_the_page(document)
+        for name, _, _, colour, _ in cases:
+            with self.subTest(link=name):
+                spots = self.where(colour)
+                self.assertTrue(spots, f"the link to {name} is shown")
+                x, y = spots[len(spots) // 2]
+                self.click(x, y)
+        shown = lambda: [call["uris"] for call in bus.calls() if call["method"] == "ShowItems"]
+        wait_until(lambda: len(shown()) >= 4, "the file manager is asked to show the others", 30)
+        time.sleep(1)
+        self.press_cancel()
+        self.assertEqual(self.finish(), 0, self.stderr)
+        with open(opened) as text:
+            given = [line.replace("file://", "", 1) for line in text.read().split()]
+        self.assertEqual(given, [os.path.join(folder, "notes.txt")])
+        self.assertEqual(shown(), [["file://" + os.path.join(folder, file)] for _, file, _, _, opens in cases
+                                   if not opens])
+        self.assertFalse(os.path.exists(ran), "nothing ran")

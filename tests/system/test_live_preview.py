@@ -102,6 +102,38 @@ class LivePreviewTest(OptionsWindowDriver, QuorelTestCase):
         self.assertEqual(self.finish(), 0, self.stderr)
         self.assertEqual(os.listdir(self.tmp), [], "nothing left behind")
 
+    def test_a_linked_document_and_a_folder_that_comes_back_are_followed(self):
+        real = os.path.join(self.scratch, "real")
+        os.makedirs(real)
+        target = os.path.join(real, "book.rst")
+        with open(target, "w") as document:
+            document.write(long_document(1, "First"))
+        os.symlink(target, self.document)
+        self.start("--config", self.document, env=self.env)
+        wait_until(lambda: self.conversions() >= 1, "the first conversion", 60)
+
+        def save_target():
+            with open(target, "w") as document:
+                document.write(long_document(1, "Saved"))
+
+        def remove_and_make_again():
+            shutil.rmtree(self.documents)
+            time.sleep(1)  # seen gone first
+            os.makedirs(self.documents)
+            os.symlink(target, self.document)
+
+        for count, (name, act) in enumerate((("the link's target saved", save_target),
+                                             ("the folder removed and made again", remove_and_make_again),
+                                             ("the target saved after that", save_target)), start=2):
+            with self.subTest(step=name):
+                act()
+                wait_until(lambda: self.conversions() >= count, "converted again", 60)
+        wait_until(lambda: b"rst2pdf" not in subprocess.run(["ps", "-o", "args=", "--ppid", str(self.process.pid)],
+                                                              capture_output=True).stdout, "the conversion ends", 60)
+        self.press_cancel()
+        self.assertEqual(self.finish(), 0, self.stderr)
+        self.assertEqual(os.listdir(self.tmp), [], "nothing left behind")
+
 
 if __name__ == "__main__":
     import unittest

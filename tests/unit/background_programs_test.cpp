@@ -2,7 +2,10 @@
 // the same seam as a conversion, their end told through the event loop.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -258,6 +261,71 @@ TEST(BackgroundPrograms, MessagesKeepABoundedTail) {
       EXPECT_TRUE(GoneSoon(std::stoi(ReadWhole(pids)))) << "what it left running went with it";
       std::filesystem::remove(pids);
     }
+  }
+}
+
+// A listening socket on the loopback that counts who reached it.
+class LoopbackListener {
+ public:
+  LoopbackListener() {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(listen(fd, 8), 0);
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    port = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() { close(fd); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+  int Reached() {
+    int count = 0;
+    for (int accepted = accept(fd, nullptr, nullptr); accepted >= 0; accepted = accept(fd, nullptr, nullptr)) {
+      close(accepted);
+      ++count;
+    }
+    return count;
+  }
+  int port = 0;
+
+ private:
+  int fd = -1;
+};
+
+// A program started without the network reaches no server, not even one on
+// the loopback, while files and local sockets work as before.
+TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
+  ScratchFolder scratch("quorel-offline");
+  const std::string log = scratch.Path() + "/log";
+  WriteWhole(scratch.Path() + "/local.txt", "read from a local file");
+  const std::string probe =
+      "import socket, sys\n"
+      "try:\n"
+      "    socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=5).close(); print('reached')\n"
+      "except OSError:\n"
+      "    print('unreachable')\n"
+      "socket.socketpair(); socket.socket(socket.AF_UNIX).close(); print('local sockets')\n"
+      "print(open(sys.argv[2]).read())\n";
+  for (const Network network : {Network::kReachable, Network::kUnreachable}) {
+    const bool reachable = network == Network::kReachable;
+    SCOPED_TRACE(reachable ? "reachable" : "unreachable");
+    LoopbackListener server;
+    HeldWakeups wakeups;
+    const auto programs = NewBackgroundPrograms(wakeups, "", network);
+    std::optional<ProgramEnd> ended;
+    ASSERT_TRUE(programs
+                    ->Start({"python3", "-c", probe, std::to_string(server.port), scratch.Path() + "/local.txt"}, log,
+                            [&](const ProgramEnd& end) { ended = end; })
+                    .Started());
+    wakeups.RunUntil([&] { return ended.has_value(); });
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->Succeeded());
+    EXPECT_EQ(ReadWhole(log), std::string(reachable ? "reached" : "unreachable") +
+                                  "\nlocal sockets\nread from a local file\n");
+    EXPECT_EQ(server.Reached(), reachable ? 1 : 0);
   }
 }
 

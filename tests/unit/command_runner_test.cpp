@@ -233,8 +233,10 @@ TEST(RunCommand, PassesStderrOnThroughAPipeAndToTheListener) {
     EXPECT_EQ(end.code, c.code);
     ASSERT_EQ(calls.setups.size(), 1u);
     EXPECT_EQ(calls.setups[0].errorFd >= 0, c.throughPipe);
-    // The program gets SIGPIPE as this process had it (its default here).
-    EXPECT_EQ(calls.setups[0].defaultPipeSignal, c.throughPipe);
+    // The program gets SIGPIPE as this process was given it (its default
+    // here), in a process group of its own.
+    EXPECT_TRUE(calls.setups[0].defaultPipeSignal);
+    EXPECT_TRUE(calls.setups[0].ownGroup);
   }
 }
 
@@ -246,7 +248,7 @@ TEST(RunCommand, WithoutAListenerTheProgramKeepsOurStderr) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "said\n");
   ASSERT_EQ(calls.setups.size(), 1u);
   EXPECT_EQ(calls.setups[0].errorFd, -1);
-  EXPECT_FALSE(calls.setups[0].defaultPipeSignal);
+  EXPECT_TRUE(calls.setups[0].defaultPipeSignal);
 }
 
 // Something the program left running in the background keeps the pipe

@@ -130,20 +130,64 @@ TEST(FileWatch, SeesWhatEditorsDoToTheNameAndNothingElse) {
   }
 }
 
-TEST(FileWatch, TellsWhenTheFolderGoesAndWhenItCannotWatch) {
+TEST(FileWatch, TellsWhenItCannotWatch) {
   const ScratchFolder scratch("quorel-watch-test");
-  const std::string folder = scratch.Path() + "/documents";
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   int error = 0;
-  const std::unique_ptr<FileWatch> watch = WatchFile(folder + "/doc.rst", error);
-  ASSERT_NE(watch, nullptr) << error;
-  ASSERT_EQ(rmdir(folder.c_str()), 0);
-  FolderChanges changes;
-  ASSERT_TRUE(Reported(*watch, changes));
-  EXPECT_TRUE(changes.folderGone);
-
-  EXPECT_EQ(WatchFile(folder + "/doc.rst", error), nullptr);
+  EXPECT_EQ(WatchFile(scratch.Path() + "/missing/doc.rst", error), nullptr);
   EXPECT_EQ(error, ENOENT);
+}
+
+// The folder, the folders above it and, for a link, what it leads to:
+// each change on the way to the document counts as a change of it.
+TEST(FileWatch, FollowsTheWayToTheDocumentAndALinksTarget) {
+  struct Step {
+    const char* name;
+    std::function<void(const std::string& scratch)> act;
+    bool touched;
+  };
+  const ScratchFolder scratch("quorel-watch-test");
+  const std::string root = scratch.Path();
+  ASSERT_EQ(mkdir((root + "/documents").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
+  WriteWhole(root + "/real/first.rst", "First\n=====\n");
+  WriteWhole(root + "/real/second.rst", "Second\n======\n");
+  ASSERT_EQ(symlink("../real/first.rst", (root + "/documents/doc.rst").c_str()), 0);
+  int error = 0;
+  const std::unique_ptr<FileWatch> watch = WatchFile(root + "/documents/doc.rst", error);
+  ASSERT_NE(watch, nullptr) << error;
+  const std::vector<Step> steps = {
+      {"the link's target written", [](const std::string& r) { WriteWhole(r + "/real/first.rst", "x"); }, true},
+      {"another file beside the target", [](const std::string& r) { WriteWhole(r + "/real/other.rst", "x"); },
+       false},
+      {"the link pointed elsewhere",
+       [](const std::string& r) {
+         ASSERT_EQ(symlink("../real/second.rst", (r + "/documents/new").c_str()), 0);
+         ASSERT_EQ(rename((r + "/documents/new").c_str(), (r + "/documents/doc.rst").c_str()), 0);
+       },
+       true},
+      {"the new target written", [](const std::string& r) { WriteWhole(r + "/real/second.rst", "x"); }, true},
+      {"the old target written", [](const std::string& r) { WriteWhole(r + "/real/first.rst", "y"); }, false},
+      {"the folder moved away", [](const std::string& r) { rename((r + "/documents").c_str(), (r + "/gone").c_str()); },
+       true},
+      {"a file saved where it went", [](const std::string& r) { WriteWhole(r + "/gone/doc.rst", "x"); }, false},
+      {"the folder made again",
+       [](const std::string& r) {
+         ASSERT_EQ(mkdir((r + "/documents").c_str(), 0700), 0);
+       },
+       true},
+      {"the document saved in it", [](const std::string& r) { WriteWhole(r + "/documents/doc.rst", "x"); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(root);
+    FolderChanges changes;
+    bool touched = false;
+    while (Reported(*watch, changes)) {
+      touched = touched || changes.touched;
+      EXPECT_FALSE(changes.folderGone);
+    }
+    EXPECT_EQ(touched, step.touched);
+  }
 }
 
 }  // namespace
