@@ -1,9 +1,12 @@
 #include "app/CommandLineTable.h"
 
+#include <vector>
+
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
 #include "app/Messages.h"
+#include "app/PlatformOffers.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -21,12 +24,10 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
     table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, format->switchDescription,
                      wxCMD_LINE_VAL_STRING, 0});
   }
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch,
-                   "Convert again after each save of the document, until interrupted", wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch, kWatchDescription, wxCMD_LINE_VAL_STRING, 0});
   table.push_back(
       {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch,
-                   "Tell the desktop how each conversion ended (for the desktop entry)", wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch, kNotifyDescription, wxCMD_LINE_VAL_STRING, 0});
   // The toolkit stops at a "help" switch without asking for the document.
   table.push_back({wxCMD_LINE_SWITCH, nullptr, kHelpSwitch, "Show this help and the exit statuses",
                    wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_HELP});
@@ -84,6 +85,22 @@ StartMode StartModeOf(int argc, wchar_t** argv) {
   wxMessageOutput::Set(previous);
   if (parsed == -1) {
     return parser.Found(kVersionSwitch) ? StartMode::Version : StartMode::Help;
+  }
+  if (parsed != 0 && kAsksForMissingDocument && parser.GetParamCount() == 0) {
+    // Whether the document was all that was missing, for the window alone.
+    std::vector<wchar_t*> withDocument(argv, argv + argc);
+    wchar_t noDocument[] = L"";
+    withDocument.push_back(noDocument);
+    withDocument.push_back(nullptr);
+    wxCmdLineParser again(argc + 1, withDocument.data());
+    DescribeCommandLine(again);
+    wxMessageOutput::Set(&discarded);
+    const bool parsedAgain = again.Parse(false) == 0;
+    wxMessageOutput::Set(previous);
+    const RequestedWork work = parsedAgain ? RequestedWorkOf(again) : RequestedWork();
+    if (work.optionsWindow && work.conversions.empty() && !work.watch) {
+      return StartMode::ChooseDocument;
+    }
   }
   // A command-line error of our own is the application's to report too.
   return parsed == 0 && RequestedWorkOf(parser).shouldDoConfig ? StartMode::OptionsWindow : StartMode::Application;

@@ -28,6 +28,7 @@ enum class StartMode {
   Help,           // print the help to stdout, nothing else
   Version,        // print the version to stdout, nothing else
   OptionsWindow,  // hand the program to the window module
+  ChooseDocument, // the same, asking for the document first (kAsksForMissingDocument)
   Application,    // conversions, or a command-line error the application reports
 };
 StartMode StartModeOf(int argc, wchar_t** argv);

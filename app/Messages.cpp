@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/PlatformOffers.h"
 #include "platform/HexDigits.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"
@@ -131,6 +132,18 @@ UserMessage StartFailedMessage(const std::string& commandText, int error) {
   return {"Failed to execute command", "CreateProcess failed.\nCmdline: " + commandText + "\n" + Reason(error)};
 }
 
+namespace {
+
+// A batch converter runs through cmd.exe, which cannot carry every argument.
+std::string RefusedText(const char* converter, const std::string& argument) {
+  return std::string(converter) +
+         " was not started: it is a batch file, run by cmd.exe, which would change or act on the argument \"" +
+         Printable(argument) + "\" (it holds %, a double quote or a line break). Rename the file, or install " +
+         converter + " as a program (.exe).";
+}
+
+}  // namespace
+
 std::string HowItEnded(const ProgramEnd& end) {
   if (end.signalled) {
     const std::string name = SignalName(end.code);
@@ -188,8 +201,8 @@ std::string HelpText(const std::string& usage) {
          "\nExit status:\n"
          "  0       every conversion asked for succeeded; the window was saved, cancelled or closed\n"
          "  1       a conversion failed or was not run, the settings could not be saved, or the window not opened\n"
-         "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
-         "  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n";
+         "  255     a command-line error (the message and the usage go to stderr; nothing is done)\n" +
+         kEndingStatusLines;
 }
 
 std::string ComplaintCountText(const ComplaintCounts& complaints) {
@@ -323,6 +336,10 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::StyleMissing:
       return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
     case Kind::StartFailed:
+      if (!problem.end.refusedArgument.empty()) {
+        return {"Failed to execute command", RefusedText(format.converter, problem.end.refusedArgument) +
+                                                 "\nCmdline: " + problem.command};
+      }
       return StartFailedMessage(problem.command, problem.end.startError);
     case Kind::ConverterFailed:
     case Kind::NoOutput:
@@ -371,6 +388,9 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
       text = program + " failed: no space left in " + Printable(problem.folder) + ".";
       break;
     case Kind::StartFailed:
+      if (!problem.end.refusedArgument.empty() && problem.format != nullptr) {
+        return RefusedText(problem.format->converter, problem.end.refusedArgument);
+      }
       return program + " could not be started: " + Reason(problem.end.startError) + ".\n\n" + problem.command;
     case Kind::NoOutput:
       text = program + " reported success but wrote no output.";

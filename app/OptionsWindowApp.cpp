@@ -4,9 +4,11 @@
 
 #include "app/CommandLineTable.h"
 #include "app/Messages.h"
+#include "app/PlatformOffers.h"
 #include "platform/DebugTrace.h"
 #include "platform/DesktopFeedback.h"
 #include "platform/DisplayAccess.h"
+#include "ui/DocumentChoice.h"
 #include "ui/QuorelFrame.h"
 
 bool OptionsWindowApp::OnInit() {
@@ -17,6 +19,14 @@ bool OptionsWindowApp::OnInit() {
   run->LoadSettings();
   if (!wxApp::OnInit()) {
     return false;
+  }
+  if (kAsksForMissingDocument && run->RstFile().empty()) {
+    const std::string chosen = AskForDocument();
+    if (chosen.empty()) {
+      nothingChosen = true;
+      return true;
+    }
+    run->UseDocument(chosen);
   }
   run->RunConversions();
   return true;
@@ -31,6 +41,9 @@ bool OptionsWindowApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 int OptionsWindowApp::OnRun() {
   DebugTrace("OnRun()\n");
+  if (nothingChosen) {
+    return 0;  // the file dialog was cancelled: as the window would be
+  }
   SetExitOnFrameDelete(true);
   auto* frame = new QuorelFrame(&run->Config(), run->RstFile(), run->ExeDir(), *this);
   SetTopWindow(frame);

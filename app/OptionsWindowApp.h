@@ -28,4 +28,5 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
+  bool nothingChosen = false;  // asked for a document, none was chosen
 };

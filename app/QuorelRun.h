@@ -37,6 +37,8 @@ class QuorelRun {
   // Why the command line cannot be done, worded; "" when it can.
   const std::string& CommandLineError() const { return commandLineError; }
   const std::string& RstFile() const { return rstFile; }
+  // The document chosen in place of a missing one.
+  void UseDocument(const std::string& path) { rstFile = path; }
   const std::string& ExeDir() const { return exeDir; }
   FileConfigStore& Config() { return *config; }
 

@@ -40,10 +40,21 @@ int main(int argc, char** argv) {
       return PrintToStdout(VersionText());
     case StartMode::OptionsWindow:
       return RunOptionsWindowModule(count, arguments.data());
+    case StartMode::ChooseDocument: {
+      // An empty document, which the window asks the user to replace.
+      wchar_t noDocument[] = L"";
+      arguments.back() = noDocument;
+      arguments.push_back(nullptr);
+      return RunOptionsWindowModule(count + 1, arguments.data());
+    }
     case StartMode::Application:
       break;
   }
   // Owned by the toolkit once made.
   wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new QuorelApp; });
-  return wxEntry(count, arguments.data());
+  // A start-up that failed (a command-line error) is -1 to the toolkit:
+  // 255, as on Linux, where only the low byte is kept, also for Windows'
+  // %errorlevel%.
+  const int status = wxEntry(count, arguments.data());
+  return status == -1 ? 255 : status;
 }

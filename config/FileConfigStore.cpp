@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "config/SettingsFileLimits.h"
 #include "config/SettingsReader.h"
 #include "config/SettingsWriter.h"
@@ -10,6 +12,7 @@
 #include "platform/FileLock.h"
 #include "platform/FolderState.h"
 #include "platform/PlainFile.h"
+#include "platform/StringBytes.h"
 
 namespace {
 
@@ -95,6 +98,15 @@ SettingsProblem::Kind LockProblemKind(ExclusiveFileLock::State state) {
   return Kind::LockUnusable;
 }
 
+// A path as the file it names: absolute (from the current folder), without
+// "." and ".." or doubled separators, and lower-case where the file system
+// ignores case (Windows).
+std::string SameFileKey(const std::string& path) {
+  wxFileName name(ToWx(path));
+  name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_CASE);
+  return ToBytes(name.GetFullPath());
+}
+
 }  // namespace
 
 FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(configPath)) {
@@ -103,11 +115,26 @@ FileConfigStore::FileConfigStore(std::string configPath) : configPath(std::move(
 
 std::string FileConfigStore::GetVar(const std::string& file, const std::string& name) const {
   const auto entry = fileVars.find(file);
-  if (entry == fileVars.end()) {
+  if (entry != fileVars.end()) {
+    const auto var = entry->second.find(name);
+    if (var != entry->second.end()) {
+      return var->second;
+    }
+  }
+  // The same document under another spelling: "./a.rst" for an absolute
+  // path, or on Windows "c:/docs/A.RST" for "C:\Docs\a.rst". The first such
+  // entry, in the file's order of paths, answers.
+  if (file.empty()) {
     return {};
   }
-  const auto var = entry->second.find(name);
-  return var == entry->second.end() ? std::string() : var->second;
+  const std::string key = SameFileKey(file);
+  for (const auto& [path, variables] : fileVars) {
+    const auto var = variables.find(name);
+    if (var != variables.end() && path != file && !path.empty() && SameFileKey(path) == key) {
+      return var->second;
+    }
+  }
+  return {};
 }
 
 std::optional<SettingsProblem> FileConfigStore::SetVar(const std::string& file, const std::string& name,

@@ -15,6 +15,9 @@ class FileConfigStore {
   explicit FileConfigStore(std::string configPath);
 
   // The recorded value, or "" when nothing is recorded. Never adds entries.
+  // The entry for `file` exactly as given answers first; failing that, one
+  // naming the same file under another spelling (absolute, normalised, and
+  // on Windows in any case).
   std::string GetVar(const std::string& file, const std::string& name) const;
   // Records `value` for this run; refused for the empty document path.
   [[nodiscard]] std::optional<SettingsProblem> SetVar(const std::string& file, const std::string& name,

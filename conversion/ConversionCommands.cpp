@@ -32,6 +32,9 @@ CommandLine ConversionCommand(const OutputFormat& format, const std::string& rst
 }
 
 void AddPdfArguments(CommandLine& command, const ConversionPaths& paths) {
+  if (kConverterGetsFontFolder) {
+    command.Word("--font-path").Quoted(PdfFontFolder(paths.exeDir));
+  }
   command.Word("-o").Quoted(paths.output).Word("-s").Quoted(paths.style).Quoted(paths.document);
 }
 

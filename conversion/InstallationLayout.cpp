@@ -13,6 +13,8 @@ std::string StylePath(const std::string& exeDir, const std::string& kind, const 
   return JoinPath(StyleFolder(exeDir, kind), name);
 }
 
+std::string PdfFontFolder(const std::string& exeDir) { return JoinPath(JoinPath(exeDir, "styles"), "fonts"); }
+
 std::string HtmlTemplatePath(const std::string& exeDir) { return StylePath(exeDir, "html", "template.txt"); }
 
 std::string SamplePath(const std::string& exeDir) { return JoinPath(JoinPath(exeDir, "samples"), "sample.rst"); }

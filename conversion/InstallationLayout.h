@@ -11,6 +11,15 @@ std::string SettingsPath(const std::string& exeDir);
 std::string StyleFolder(const std::string& exeDir, const std::string& kind);
 std::string StylePath(const std::string& exeDir, const std::string& kind, const std::string& name);
 
+// The PDF styles' fonts.
+std::string PdfFontFolder(const std::string& exeDir);
+
+// Whether rst2pdf is told PdfFontFolder as its font path. Where the
+// installation is made in place (Linux), the styles name the fonts by
+// absolute path; a package unpacked anywhere (Windows) cannot, so its styles
+// keep "../fonts/NAME" and bare names, both found through that folder.
+extern const bool kConverterGetsFontFolder;
+
 // The page template rst2html is given.
 std::string HtmlTemplatePath(const std::string& exeDir);
 

@@ -13,6 +13,10 @@ struct ProgramEnd {
   bool signalled = false;
   // The exit status, or the number of the signal that ended it.
   int code = 0;
+  // An argument the program could not be given unaltered, so it was not
+  // started (startError is EINVAL): on Windows, one that cmd.exe, which
+  // runs a batch file, would change or act on.
+  std::string refusedArgument;
 
   bool Started() const { return startError == 0; }
   bool Succeeded() const { return Started() && !signalled && code == 0; }

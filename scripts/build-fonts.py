@@ -4,6 +4,11 @@
     build-fonts.py --list                 name the faces, one a line
     build-fonts.py FOLDER [FACE]          write every face (or one) into FOLDER
     build-fonts.py --point STYLES FONTS   make the PDF styles under STYLES name the faces in FONTS
+    build-fonts.py --packaged STYLES FONTS
+                                          copy into FONTS the packaged fonts the PDF styles
+                                          under STYLES name by bare file name, with the
+                                          packages' copyright files (for a package that
+                                          carries its fonts, as on Windows)
 
 ReportLab draws each character from one font and has no fallback, so a
 character the font lacks is an empty box. Each face here is a packaged font
@@ -38,6 +43,7 @@ where they will stay.
 """
 import json
 import os
+import subprocess
 import sys
 
 from fontTools.pens.recordingPen import DecomposingRecordingPen
@@ -200,12 +206,62 @@ def point(styles: str, fonts: str) -> None:
             os.replace(path + ".part", path)
 
 
+def bare_font_names(styles: str) -> list:
+    """The file names the PDF styles under STYLES give without a folder."""
+    folder = os.path.join(styles, "pdf")
+    names = set()
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if not name.endswith(".json") or not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8") as sheet:
+            for family in json.load(sheet).get("embeddedFonts", []):
+                names.update(f for f in family if isinstance(f, str) and "/" not in f and "\\" not in f)
+    return sorted(names)
+
+
+def packaged_file(name: str) -> str:
+    for folder, _, files in sorted(os.walk(PACKAGED)):
+        if name in files:
+            return os.path.join(folder, name)
+    raise SystemExit(f"build-fonts: no packaged font {name} under {PACKAGED}")
+
+
+def copy_packaged(styles: str, fonts: str) -> None:
+    """Copies the fonts named by bare file name (except those built here,
+    which are found under that name in FONTS already), and the copyright
+    files of every package whose fonts FONTS holds or was built from."""
+    os.makedirs(fonts, exist_ok=True)
+    used = [packaged_file(n) for n in bare_font_names(styles) if n not in FACES]
+    for path in used:
+        with open(path, "rb") as source:
+            data = source.read()
+        target = os.path.join(fonts, os.path.basename(path))
+        with open(target + ".part", "wb") as copy:
+            copy.write(data)
+        os.replace(target + ".part", target)
+    sources = used + [os.path.join(PACKAGED, f) for face in FACES.values() for f in [face[2][0]] + face[3]]
+    owners = subprocess.run(["dpkg-query", "-S"] + sorted(set(sources)), check=True, capture_output=True,
+                            text=True).stdout
+    packages = sorted({line.split(":")[0] for line in owners.splitlines() if ":" in line})
+    for package in packages:
+        with open(f"/usr/share/doc/{package}/copyright", "rb") as source:
+            data = source.read()
+        target = os.path.join(fonts, f"COPYING.{package}.txt")
+        with open(target + ".part", "wb") as copy:
+            copy.write(data)
+        os.replace(target + ".part", target)
+
+
 def main(argv) -> int:
     if argv[1:] == ["--list"]:
         print("\n".join(FACES))
         return 0
     if len(argv) == 4 and argv[1] == "--point":
         point(argv[2], argv[3])
+        return 0
+    if len(argv) == 4 and argv[1] == "--packaged":
+        copy_packaged(argv[2], argv[3])
         return 0
     if len(argv) not in (2, 3) or argv[1].startswith("-"):
         print(__doc__.split("\n\n")[1], file=sys.stderr)

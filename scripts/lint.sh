@@ -13,7 +13,8 @@ if [ "${1:-}" = --windows ]; then
   # clang reads the mingw-w64 compiler's commands as that compiler would.
   gxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
   mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'platform/windows/*.cpp' \
-    'platform/msw/*.cpp' 'ui/*Msw.cpp' ui/WindowPreviewsUnavailable.cpp app/WindowModuleLinked.cpp)
+    'platform/msw/*.cpp' 'ui/*Msw.cpp' ui/WindowPreviewsUnavailable.cpp app/WindowModuleLinked.cpp \
+    app/ConsoleCompanion.cpp)
   cd "$root"
   status=0
   clang-tidy -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$gxx" \
@@ -27,7 +28,7 @@ fi
 # Sources with Windows' or the toolkit's Windows headers compile only in the
 # cross-build (with -Werror there); the Windows text helpers need neither.
 windows_only=(':!platform/windows/*' ':!platform/msw/*' ':!ui/*Msw.cpp' ':!ui/WindowPreviewsUnavailable.cpp'
-  ':!app/WindowModuleLinked.cpp')
+  ':!app/WindowModuleLinked.cpp' ':!app/ConsoleCompanion.cpp')
 portable_windows=(platform/windows/CommandLineQuoting.cpp platform/windows/Utf16.cpp)
 mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'app/*.cpp' 'config/*.cpp' 'process/*.cpp' 'conversion/*.cpp' 'ui/*.cpp' 'platform/*.cpp' "${windows_only[@]}")
 sources+=("${portable_windows[@]}")

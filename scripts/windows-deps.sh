@@ -25,6 +25,12 @@ packages=(
   libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
   xvfb xauth xdotool x11-utils imagemagick
   nsis
+  # The PDF styles' fonts, built and copied into the package as on Linux;
+  # the check of them runs Debian's rst2pdf on the package's layout.
+  python3-fonttools fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-wqy-microhei
+  rst2pdf poppler-utils
+  # quorel.exe's icon, drawn from the SVG one.
+  python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common
 )
 
 install_missing() {

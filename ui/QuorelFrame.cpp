@@ -17,7 +17,7 @@
 #include "conversion/OutputFormats.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
-#include "ui/FrameBackground.h"
+#include "ui/FrameIcon.h"
 #include "ui/NotebookTabs.h"
 #include "ui/OptionsWindowHost.h"
 #include "conversion/StyleCatalogue.h"
@@ -61,7 +61,7 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::stri
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
       host(host) {
-  UseDialogBackground(this);
+  UseApplicationIcon(this);
   previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
     ending = true;
     ExitWithStatus(status);
@@ -75,7 +75,11 @@ QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::stri
 QuorelFrame::~QuorelFrame() = default;
 
 void QuorelFrame::BuildContents() {
-  notebook = new wxNotebook(this, wxID_ANY);
+  // Everything on one panel, the frame's only child: the panel gives the
+  // dialog background, moves the focus with Tab and takes the buttons'
+  // mnemonics (Alt+S, Alt+C), which a frame does not on Windows.
+  auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+  notebook = new wxNotebook(panel, wxID_ANY);
 
   for (std::size_t index = 0; index < kOutputFormats.size(); ++index) {
     auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -90,8 +94,8 @@ void QuorelFrame::BuildContents() {
   // Wide enough that both tab titles show at once instead of scrolling.
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
 
-  auto* cancelButton = new wxButton(this, kCancelId, "&Cancel");
-  auto* saveButton = new wxButton(this, kSaveId, "&Save");
+  auto* cancelButton = new wxButton(panel, kCancelId, "&Cancel");
+  auto* saveButton = new wxButton(panel, kSaveId, "&Save");
   saveButton->SetDefault();
 
   auto* topSizer = new wxBoxSizer(wxVERTICAL);
@@ -106,7 +110,10 @@ void QuorelFrame::BuildContents() {
 
   // The smallest size shows both tab titles and a usable preview; the first
   // one leaves the preview room for a portrait page, as the screen allows.
-  SetSizerAndFit(topSizer);
+  panel->SetSizer(topSizer);
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(panel, wxSizerFlags(1).Expand());
+  SetSizerAndFit(frameSizer);
   const int screen = wxDisplay::GetFromWindow(this);
   const wxRect room = wxDisplay(screen == wxNOT_FOUND ? 0U : static_cast<unsigned>(screen)).GetClientArea();
   const int height = std::min(FromDIP(720), room.GetHeight() - 2 * GetPosition().y);

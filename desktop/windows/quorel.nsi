@@ -2,8 +2,9 @@
 ;   makensis -DVERSION=<version> -DSOURCE=<installed files> -DOUTFILE=<setup.exe> quorel.nsi
 ; Quorel keeps config.xml beside quorel.exe, so it goes into the user's own
 ; programs folder, which the user can write, and needs no administrator.
-; The uninstaller keeps config.xml (the styles chosen for each document)
-; unless asked: /REMOVECONFIG when silent, a question otherwise.
+; The uninstaller removes only what was installed: styles the user added
+; stay, with their folders, and so does config.xml (the styles chosen for
+; each document) unless asked: /REMOVECONFIG when silent, a question otherwise.
 ; A 64-bit installer for a 64-bit program; wine64 runs it too.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -15,6 +16,10 @@ RequestExecutionLevel user
 !define APP "Quorel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorel"
 !define CLASSES "Software\Classes"
+
+; The uninstaller's list of the shipped styles and samples.
+!tempfile SHIPPED
+!system '"${__FILEDIR__}/shipped-files.sh" "${SOURCE}" "${SHIPPED}"' = 0
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -31,6 +36,7 @@ Section "Quorel"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "${SOURCE}\quorel.exe"
+  File "${SOURCE}\quorel.com"
   File "${SOURCE}\README.md"
   SetOutPath "$INSTDIR\styles"
   File /r "${SOURCE}\styles\*"
@@ -66,9 +72,10 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$INSTDIR\quorel.exe"
+  Delete "$INSTDIR\quorel.com"
   Delete "$INSTDIR\README.md"
-  RMDir /r "$INSTDIR\styles"
-  RMDir /r "$INSTDIR\samples"
+!include "${SHIPPED}"
+!delfile "${SHIPPED}"
   Delete "$INSTDIR\.config.xml.lock"
 
   ${GetParameters} $0

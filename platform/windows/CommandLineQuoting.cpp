@@ -10,6 +10,13 @@ bool NeedsQuotes(const std::wstring& argument) {
   return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring::npos;
 }
 
+std::wstring Quoted(const std::wstring& argument) { return BackslashQuoted(argument); }
+
+// What cmd.exe changes or acts on even inside quotes.
+bool BatchCannotCarry(const std::wstring& text) {
+  return text.find_first_of(std::wstring(L"%\"\r\n\0", 5)) != std::wstring::npos;
+}
+
 }  // namespace
 
 std::wstring QuoteArgument(const std::wstring& argument) {
@@ -18,7 +25,7 @@ std::wstring QuoteArgument(const std::wstring& argument) {
     // there is none here.
     return argument;
   }
-  return BackslashQuoted(argument);
+  return Quoted(argument);
 }
 
 std::optional<std::wstring> BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
@@ -35,4 +42,23 @@ std::optional<std::wstring> BuildCommandLine(const std::wstring& program, const 
     line += QuoteArgument(argument);
   }
   return line;
+}
+
+std::optional<std::wstring> BuildBatchCommandLine(const std::wstring& cmd, const std::wstring& program,
+                                                  const std::vector<std::wstring>& arguments, std::size_t& refused) {
+  if (BatchCannotCarry(program)) {
+    refused = arguments.size();
+    return std::nullopt;
+  }
+  std::wstring line = L"\"" + program + L"\"";
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (BatchCannotCarry(arguments[i])) {
+      refused = i;
+      return std::nullopt;
+    }
+    line += L' ';
+    line += Quoted(arguments[i]);
+  }
+  // /s: the outer quotes go, the rest is the command as written.
+  return L"\"" + cmd + L"\" /d /v:off /s /c \"" + line + L"\"";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,3 +22,16 @@ std::wstring QuoteArgument(const std::wstring& argument);
 // The program's name, always in quotes (so that a space in it never splits
 // it), followed by each argument quoted as QuoteArgument does.
 std::optional<std::wstring> BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);
+
+// A batch file runs through cmd.exe, which reads its command line by rules
+// of its own before the batch file's program splits it: outside quotes
+// & | < > ^ ( ) run other commands or vanish, and anywhere % expands a
+// variable, a quote turns quoting on or off and a line break ends the
+// command. So the program's name and every argument go in quotes, where
+// cmd.exe takes & | < > ^ ( ) as they are (and ! too: delayed expansion is
+// switched off), within a line for `cmd /d /v:off /s /c`. Those holding
+// %, a quote, a line break or NUL cannot be carried unaltered: no line is
+// made, and `refused` is the index of the first such argument (the
+// arguments' count for the program's name).
+std::optional<std::wstring> BuildBatchCommandLine(const std::wstring& cmd, const std::wstring& program,
+                                                  const std::vector<std::wstring>& arguments, std::size_t& refused);

@@ -89,18 +89,19 @@ void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener)
 
 // What CreateProcessW is given: the program's full path and its command
 // line. Batch files run through the system's cmd.exe, as Windows itself
-// would run them.
+// would run them; an argument cmd.exe would not pass on unaltered is put
+// into `refused` instead.
 bool CommandFor(const std::wstring& program, const std::vector<std::string>& arguments, std::wstring& application,
-                std::wstring& commandLine) {
+                std::wstring& commandLine, std::string& refused) {
   std::vector<std::wstring> wide;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     wide.push_back(Utf8ToUtf16(arguments[i]));
   }
-  const std::optional<std::wstring> line = BuildCommandLine(program, wide);
-  if (!line) {
-    return false;
-  }
   if (!IsBatchFile(program)) {
+    const std::optional<std::wstring> line = BuildCommandLine(program, wide);
+    if (!line) {
+      return false;
+    }
     application = program;
     commandLine = *line;
     return true;
@@ -111,8 +112,13 @@ bool CommandFor(const std::wstring& program, const std::vector<std::string>& arg
     return false;
   }
   application = std::wstring(system.data(), length) + L"\\cmd.exe";
-  // /s: the outer quotes go, the rest is the command as written.
-  commandLine = L"\"" + application + L"\" /d /s /c \"" + *line + L"\"";
+  std::size_t which = 0;
+  const std::optional<std::wstring> line = BuildBatchCommandLine(application, program, wide, which);
+  if (!line) {
+    refused = which + 1 < arguments.size() ? arguments[which + 1] : Utf16ToUtf8(program);
+    return false;
+  }
+  commandLine = *line;
   return true;
 }
 
@@ -126,7 +132,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   }
   std::wstring application;
   std::wstring commandLine;
-  if (!CommandFor(program, arguments, application, commandLine)) {
+  if (!CommandFor(program, arguments, application, commandLine, end.refusedArgument)) {
     end.startError = EINVAL;
     return end;
   }
@@ -161,8 +167,12 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   startup.hStdError = errorWrite.Get();
   PROCESS_INFORMATION started{};
   // Suspended until it is in the job, so that nothing it starts escapes it.
+  // The converters are console programs: started from Explorer, where
+  // Quorel has no console, each would open a console window of its own;
+  // with one (a terminal), they share it.
+  const DWORD console = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &started)) {
+                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console, nullptr, nullptr, &startup, &started)) {
     end.startError = LastErrorAsErrno();
     return end;
   }

@@ -37,9 +37,8 @@ void PrepareInheritedProcessState() {
   const bool input = Missing(STD_INPUT_HANDLE);
   const bool output = Missing(STD_OUTPUT_HANDLE);
   const bool error = Missing(STD_ERROR_HANDLE);
-  if (!input && !output && !error) {
-    return;
-  }
+  // Attached even when every stream was given (quorel.com gives them): the
+  // converters then share the terminal rather than each opening a window.
   const bool console = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
   if (input) {
     Reopen(STD_INPUT_HANDLE, stdin, console ? "CONIN$" : "NUL");

@@ -42,6 +42,23 @@ std::vector<std::wstring> Split(const std::wstring& list) {
   }
 }
 
+// Of PATHEXT's extensions, those CreateProcessW starts (a batch file through
+// cmd.exe). Others (.PY, .VBS, ...) run through the program registered for
+// them, never for a converter: a later folder's .exe is taken instead.
+std::vector<std::wstring> Startable(const std::vector<std::wstring>& extensions) {
+  std::vector<std::wstring> kept;
+  for (const std::wstring& extension : extensions) {
+    std::wstring lower = extension;
+    for (wchar_t& c : lower) {
+      c = static_cast<wchar_t>(std::towlower(c));
+    }
+    if (lower == L".com" || lower == L".exe" || lower == L".bat" || lower == L".cmd") {
+      kept.push_back(extension);
+    }
+  }
+  return kept;
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // "C:\..." or "\\server\...": the current folder plays no part.
@@ -93,7 +110,8 @@ std::wstring FindProgram(const std::wstring& name, int& error) {
     return {};
   }
   std::wstring extensionList = Variable(L"PATHEXT");
-  const std::vector<std::wstring> extensions = Split(extensionList.empty() ? kDefaultExtensions : extensionList);
+  const std::vector<std::wstring> extensions =
+      Startable(Split(extensionList.empty() ? kDefaultExtensions : extensionList));
   if (name.find_first_of(L"\\/:") != std::wstring::npos) {
     std::wstring found = WithExtension(name, extensions, error);
     if (!found.empty()) {

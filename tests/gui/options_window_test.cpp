@@ -17,6 +17,7 @@
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -57,10 +58,14 @@ FramePtr OpenWindow(FileConfigStore* store, const std::string& document, const I
   return frame;
 }
 
-wxNotebook* NotebookOf(wxWindow* frame) {
-  for (wxWindow* child : frame->GetChildren()) {
+// The notebook, wherever it sits below `window` (on the frame's panel).
+wxNotebook* NotebookOf(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
     if (auto* notebook = dynamic_cast<wxNotebook*>(child)) {
       return notebook;
+    }
+    if (wxNotebook* below = NotebookOf(child)) {
+      return below;
     }
   }
   return nullptr;
@@ -151,6 +156,15 @@ TEST(OptionsWindow, BuildsTheTwoPagesAndButtons) {
   EXPECT_EQ(wxControl::RemoveMnemonics(cancel->GetLabel()), "Cancel");
   EXPECT_EQ(save->GetLabel(), "&Save") << "a mnemonic";
   EXPECT_EQ(cancel->GetLabel(), "&Cancel");
+  // One panel holds the notebook and the buttons, the frame's only child:
+  // a panel moves the focus with Tab and takes the mnemonics.
+  ASSERT_EQ(frame->GetChildren().GetCount(), 1u);
+  auto* panel = dynamic_cast<wxPanel*>(frame->GetChildren().GetFirst()->GetData());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(save->GetParent(), panel);
+  EXPECT_EQ(cancel->GetParent(), panel);
+  EXPECT_EQ(notebook->GetParent(), panel);
+  EXPECT_EQ(panel->GetSize(), frame->GetClientSize());
 
   // GNOME's spacing: 12 px around the groups, 6 px between the buttons and
   // between a label and its list, the label centred on the list's line;

@@ -23,9 +23,12 @@ TEST_F(PaneTest, TheWebViewIsMadeOnlyWhenThePageIsShown) {
 
 TEST_F(WindowTest, TheHtmlPagesWebViewWaitsUntilThePageIsShown) {
   wxNotebook* notebook = nullptr;
-  for (wxWindow* child : frame->GetChildren()) {
-    if (auto* found = dynamic_cast<wxNotebook*>(child)) {
-      notebook = found;
+  // On the frame's one panel.
+  for (wxWindow* panel : frame->GetChildren()) {
+    for (wxWindow* child : panel->GetChildren()) {
+      if (auto* found = dynamic_cast<wxNotebook*>(child)) {
+        notebook = found;
+      }
     }
   }
   ASSERT_NE(notebook, nullptr);

@@ -27,35 +27,36 @@ KERNEL_DOCS = "/usr/share/doc/linux-doc-6.1/Documentation"
 PYTHON_DOCS = "/usr/share/doc/python3.11/html/_sources"
 DATEPARSER_DOCS = "/usr/share/doc/python3-dateparser"
 
-# name: (package folder, path inside it, files its includes need, lines kept or None for all).
-# Of the long references only the opening sections are kept (ending before a
-# section title): they hold the pages that showed the faults, at a fraction
-# of the conversion time.
+# name: (package folder, path inside it, files its includes need). Each is
+# converted whole: a fault shows on the page where the text before it puts it.
 CORPUS = {
     "demo": (DOCUTILS_DOCS, "docs/user/rst/demo.txt", ["docs/user/rst/images/biohazard.png",
-                                                        "docs/user/rst/images/title.png"], None),
-    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"], 605),
-    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"], 2429),
-    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"], None),
-    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", [], 408),
-    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", [], None),
-    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", [], None),
-    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", [], None),
-    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", [], None),
+                                                        "docs/user/rst/images/title.png"]),
+    "directives": (DOCUTILS_DOCS, "docs/ref/rst/directives.txt", ["docs/header2.txt"]),
+    "restructuredtext": (DOCUTILS_DOCS, "docs/ref/rst/restructuredtext.txt", ["docs/header2.txt"]),
+    "mathematics": (DOCUTILS_DOCS, "docs/ref/rst/mathematics.txt", ["docs/header2.txt"]),
+    "kvm-api": (KERNEL_DOCS, "virt/kvm/api.rst.gz", []),
+    "ethtool-netlink": (KERNEL_DOCS, "networking/ethtool-netlink.rst.gz", []),
+    "proc": (KERNEL_DOCS, "filesystems/proc.rst.gz", []),
+    "memory-model": (KERNEL_DOCS, "mm/memory-model.rst.gz", []),
+    "devlink-reload": (KERNEL_DOCS, "networking/devlink/devlink-reload.rst.gz", []),
     "zh-reporting-issues": (KERNEL_DOCS, "translations/zh_CN/admin-guide/reporting-issues.rst.gz",
-                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"], None),
-    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", [], None),
-    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", [], None),
+                            ["translations/zh_CN/disclaimer-zh_CN.rst.gz"]),
+    "ja-howto": (KERNEL_DOCS, "translations/ja_JP/howto.rst.gz", []),
+    "ko-howto": (KERNEL_DOCS, "translations/ko_KR/howto.rst.gz", []),
     # Translators' names and addresses in a literal block.
     "zh-tw-howto": (KERNEL_DOCS, "translations/zh_TW/process/howto.rst.gz",
-                    ["translations/zh_TW/disclaimer-zh_TW.rst.gz"], None),
+                    ["translations/zh_TW/disclaimer-zh_TW.rst.gz"]),
     # Latin, Greek, Cyrillic, number forms and emoji, in text and code.
-    "python-unicode": (PYTHON_DOCS, "howto/unicode.rst.txt", [], None),
+    "python-unicode": (PYTHON_DOCS, "howto/unicode.rst.txt", []),
     # A table of a hundred encodings, several to a row.
-    "python-codecs": (PYTHON_DOCS, "library/codecs.rst.txt", [], None),
+    "python-codecs": (PYTHON_DOCS, "library/codecs.rst.txt", []),
     # Dates in French, Russian, Thai, Turkish and Chinese in a code block.
-    "dateparser": (DATEPARSER_DOCS, "README.rst.gz", [], None),
+    "dateparser": (DATEPARSER_DOCS, "README.rst.gz", []),
 }
+# The long references, checked by a test of their own that the suite runs
+# beside the others.
+LONG_DOCUMENTS = ["kvm-api", "directives", "restructuredtext"]
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--no-first-run"]
@@ -77,17 +78,14 @@ def run(command, timeout=120, **kwargs) -> subprocess.CompletedProcess:
 
 def copy_document(name: str, folder: str) -> str:
     """Copies one corpus document (unpacked) and what it includes below `folder`; returns its path."""
-    package, path, extras, lines = CORPUS[name]
+    package, path, extras = CORPUS[name]
     for relative in [path] + extras:
         source = os.path.join(package, relative)
         target = os.path.join(folder, relative[:-3] if relative.endswith(".gz") else relative)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with (gzip.open if relative.endswith(".gz") else open)(source, "rb") as original, \
                 open(target, "wb") as copy:
-            if relative == path and lines:
-                copy.writelines(line for _, line in zip(range(lines), original))
-            else:
-                shutil.copyfileobj(original, copy)
+            shutil.copyfileobj(original, copy)
     return os.path.join(folder, path[:-3] if path.endswith(".gz") else path)
 
 

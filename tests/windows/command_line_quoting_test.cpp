@@ -148,4 +148,92 @@ TEST(BuildCommandLine, RefusesWhatNoCommandLineCanCarry) {
   EXPECT_FALSE(BuildCommandLine(std::wstring(L"C:\\a\0.exe", 9), {}).has_value());
 }
 
+// A batch converter through the system's cmd.exe: what it is given arrives
+// unaltered and nothing else runs, or it is refused before anything starts.
+struct BatchCase {
+  const char* what;
+  std::vector<std::wstring> arguments;
+  std::optional<std::size_t> refused;  // the index of the argument refused
+};
+
+const std::vector<BatchCase> kBatchCases = {
+    {"command separators", {L"x&pwned&.rst", L"a|pwned", L"a&&pwned||pwned"}, std::nullopt},
+    {"redirections", {L"a<b", L"c>pwned.txt", L"2>&1"}, std::nullopt},
+    {"carets, brackets, exclamation marks", {L"x^y.rst", L"^^", L"(1) !PATH! !x"}, std::nullopt},
+    {"a folder of the installation", {L"C:\\R&D\\Quorel\\styles\\pdf\\default.json", L"C:\\my docs\\"}, std::nullopt},
+    {"spaces and empty", {L"my notes.rst", L"", L"caf\u00e9 \U0001F600.rst"}, std::nullopt},
+    {"a variable", {L"ok.rst", L"100%PATH%.rst"}, 1},
+    {"a lone percent", {L"100% sure.rst"}, 0},
+    {"a double quote", {L"a\"b", L"c"}, 0},
+    {"a line break", {L"x", L"y", L"a\nb"}, 2},
+    {"a carriage return", {L"a\rpwned"}, 0},
+};
+
+[[maybe_unused]] void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.what; }
+
+std::wstring SystemCmd() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder, length) + L"\\cmd.exe";
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+class BatchCommandLine : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchCommandLine, CarriesEachArgumentUnalteredOrRefusesIt) {
+  const BatchCase& c = GetParam();
+  // The batch file in a folder cmd.exe would misread too; beside it, and in
+  // the current folder, a "pwned" that leaves a mark if anything runs it.
+  SetCurrentDirectoryW(OwnFolder().c_str());
+  const std::wstring folder = OwnFolder() + L"batch R&D (1) ^x!\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring mark = OwnFolder() + L"pwned-mark.txt";
+  DeleteFileW(mark.c_str());
+  std::string markA(mark.begin(), mark.end());
+  for (const std::wstring& pwned : {folder + L"pwned.bat", OwnFolder() + L"pwned.bat"}) {
+    WriteText(pwned, "@echo ran>\"" + markA + "\"\r\n");
+  }
+  const std::wstring echo = OwnFolder() + QUOREL_ARGUMENT_ECHO;
+  WriteText(folder + L"converter.bat", "@\"" + std::string(echo.begin(), echo.end()) + "\" %*\r\n");
+
+  std::size_t refused = 99;
+  const std::wstring cmd = SystemCmd();
+  const std::optional<std::wstring> line = BuildBatchCommandLine(cmd, folder + L"converter.bat", c.arguments, refused);
+  if (c.refused) {
+    EXPECT_FALSE(line.has_value());
+    EXPECT_EQ(refused, *c.refused);
+  } else {
+    ASSERT_TRUE(line.has_value());
+    std::string expected;
+    for (const std::wstring& argument : c.arguments) {
+      expected += "[" + Hex(argument) + "]\n";
+    }
+    const std::optional<std::string> printed = RunEcho(cmd, *line);
+    ASSERT_TRUE(printed.has_value()) << "could not start cmd.exe, error " << GetLastError();
+    EXPECT_EQ(*printed, expected);
+  }
+  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "something else ran";
+  EXPECT_EQ(GetFileAttributesW((OwnFolder() + L"pwned.txt").c_str()), INVALID_FILE_ATTRIBUTES) << "redirected";
+  DeleteFileW((OwnFolder() + L"pwned.txt").c_str());
+  for (const std::wstring& name : {folder + L"pwned.bat", OwnFolder() + L"pwned.bat", folder + L"converter.bat"}) {
+    DeleteFileW(name.c_str());
+  }
+  DeleteFileW(mark.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchCommandLine, testing::ValuesIn(kBatchCases));
+
+TEST(BuildBatchCommandLine, RefusesAProgramNameCmdWouldChange) {
+  std::size_t refused = 0;
+  EXPECT_FALSE(BuildBatchCommandLine(L"cmd.exe", L"C:\\100%\\rst2pdf.bat", {L"a", L"b"}, refused).has_value());
+  EXPECT_EQ(refused, 2U);
+}
+
 }  // namespace

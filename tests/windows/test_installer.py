@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The per-user installer under wine: /S installs into the user's own
 programs folder with its Start-menu entry and .rst verbs, the installed
-program converts, and /S uninstalls everything but config.xml.
+program converts, and /S uninstalls everything but config.xml and the
+styles the user added.
 
 Environment: QUOREL_WINE_RUN, QUOREL_SETUP (the installer), QUOREL_STAND_IN,
 WINEPREFIX, DISPLAY.
@@ -71,14 +72,24 @@ class InstallerTest(unittest.TestCase):
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertTrue(os.path.isfile(rst + ".html"))
 
-        with open(os.path.join(folder, "config.xml"), "w", encoding="utf-8") as file:
-            file.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel/>\n')
+        # What the user added, as the README says to: it outlives the uninstall.
+        added = ["config.xml", "styles/pdf/mine.json", "styles/html/mine.css", "styles/pdf/team/theirs.json"]
+        for name in added:
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
+                file.write('<?xml version="1.0" encoding="utf-8"?>\n<quorel/>\n' if name == "config.xml" else "{}\n")
         self.assertEqual(wine(os.path.join(folder, "uninstall.exe"), "/S").returncode, 0)
+
+        def left() -> list:
+            return sorted(os.path.relpath(os.path.join(top, name), folder)
+                          for top, _, files in os.walk(folder) for name in files)
         # The uninstaller runs on from a copy of itself, after this returns.
         deadline = time.monotonic() + 60
-        while sorted(os.listdir(folder)) != ["config.xml"] and time.monotonic() < deadline:
+        while left() != sorted(added) and time.monotonic() < deadline:
             time.sleep(0.5)
-        self.assertEqual(sorted(os.listdir(folder)), ["config.xml"])
+        self.assertEqual(left(), sorted(added))
+        # Folders emptied of shipped files go; those holding the user's stay.
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "styles"))), ["html", "pdf"])
         self.assertFalse(user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Quorel"))
         self.assertNotEqual(wine("reg", "query", "HKCU\\Software\\Classes\\SystemFileAssociations\\.rst\\shell\\"
                                  "Quorel.pdf").returncode, 0)

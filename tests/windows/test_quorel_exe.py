@@ -58,10 +58,11 @@ def click_ok(box: str) -> None:
 
 
 class Run:
-    def __init__(self, status: int, stderr: str, boxes: list):
+    def __init__(self, status: int, stderr: str, boxes: list, stdout: str = ""):
         self.status = status
         self.stderr = stderr
         self.boxes = boxes
+        self.stdout = stdout
 
 
 class QuorelExeTest(unittest.TestCase):
@@ -84,15 +85,15 @@ class QuorelExeTest(unittest.TestCase):
             file.write("Title\n=====\n\nSome text.\n")
         return path
 
-    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=()) -> Run:
-        """Runs quorel.exe, answering each box whose caption is in `answer`."""
+    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=(), program=None) -> Run:
+        """Runs quorel.exe (or `program`, a list), answering each box whose caption is in `answer`."""
         env = dict(os.environ, WINEPATH=windows_path(self.bin) if path is None else path,
                    QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_STAND_IN_STATUS=str(status),
                    QUOREL_STAND_IN_STDERR=converter_says, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
         exe = os.path.join(self.install, "quorel.exe")
-        with tempfile.TemporaryFile() as errors:
-            child = subprocess.Popen([WINE_RUN, exe, *arguments], stdout=subprocess.DEVNULL, stderr=errors, env=env,
-                                     cwd=self.scratch)
+        with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as output:
+            child = subprocess.Popen([WINE_RUN, *(program or [exe]), *arguments], stdout=output, stderr=errors,
+                                     env=env, cwd=self.scratch)
             boxes = []
             answered = set()
             deadline = time.monotonic() + TIMEOUT + 20
@@ -107,7 +108,9 @@ class QuorelExeTest(unittest.TestCase):
                 time.sleep(0.3)
             status_code = child.wait(timeout=30)
             errors.seek(0)
-            return Run(status_code, errors.read().decode("utf-8", "replace").replace("\r\n", "\n"), boxes)
+            output.seek(0)
+            return Run(status_code, errors.read().decode("utf-8", "replace").replace("\r\n", "\n"), boxes,
+                       output.read().decode("utf-8", "replace").replace("\r\n", "\n"))
 
     def recorded(self) -> list:
         if not os.path.exists(self.record):
@@ -117,6 +120,66 @@ class QuorelExeTest(unittest.TestCase):
 
     def style(self, kind: str, name: str) -> str:
         return windows_path(os.path.join(self.install, "styles", kind, name))
+
+    def fonts(self) -> str:
+        return windows_path(os.path.join(self.install, "styles", "fonts"))
+
+    def write_settings(self, entries: dict) -> None:
+        """config.xml recording {document: pdf style}."""
+        root = ElementTree.Element("quorel")
+        for document, style in entries.items():
+            entry = ElementTree.SubElement(root, "file-config")
+            ElementTree.SubElement(entry, "filename").text = document
+            ElementTree.SubElement(entry, "var", name="pdf.style", value=style)
+        ElementTree.ElementTree(root).write(os.path.join(self.install, "config.xml"), encoding="utf-8",
+                                            xml_declaration=True)
+
+    def test_every_style_converts_with_the_real_rst2pdf_and_the_packaged_fonts_alone(self):
+        """The arguments quorel.exe passes, given to Debian's rst2pdf with the
+        package's folder as it is and no system font to be found: what
+        rst2pdf on Windows meets, where none of the styles' fonts is
+        installed. Without the font path the same run must fail, or the
+        check would prove nothing."""
+        rst = windows_path(self.document("docs", "notes.rst"))
+        shutil.copy(os.path.join(self.install, "samples", "sample.rst"), os.path.join(self.scratch, "docs", "notes.rst"))
+        # Hides every system font from ReportLab, and from fontconfig should anything ask it.
+        hidden = os.path.join(self.scratch, "no-system-fonts")
+        os.mkdir(hidden)
+        with open(os.path.join(hidden, "reportlab_settings.py"), "w", encoding="ascii") as settings:
+            settings.write("TTFSearchPath = []\nT1SearchPath = []\nCMapSearchPath = []\n")
+        with open(os.path.join(hidden, "fonts.conf"), "w", encoding="ascii") as config:
+            config.write('<?xml version="1.0"?>\n<fontconfig></fontconfig>\n')
+        env = dict(os.environ, PYTHONPATH=hidden, FONTCONFIG_FILE=os.path.join(hidden, "fonts.conf"),
+                   HOME=hidden)
+        styles = sorted(n for n in os.listdir(os.path.join(self.install, "styles", "pdf")) if n.endswith(".json"))
+        self.assertGreaterEqual(len(styles), 4)
+        for style in styles:
+            for label, keep_font_path in (("as quorel.exe passes them", True), ("without the font path", False)):
+                with self.subTest(style=style, arguments=label):
+                    os.path.exists(self.record) and os.remove(self.record)
+                    self.write_settings({rst: style})
+                    run = self.run_quorel("--pdf", rst)
+                    self.assertEqual(run.status, 0, run.stderr)
+                    [arguments] = self.recorded()
+                    self.assertEqual(arguments[arguments.index("-s") + 1], self.style("pdf", style))
+                    unix = [a[2:].replace("\\", "/") if a.startswith("Z:\\") else a for a in arguments[1:]]
+                    if not keep_font_path:
+                        del unix[unix.index("--font-path"):unix.index("--font-path") + 2]
+                    pdf = os.path.join(self.scratch, "docs", "notes.rst.pdf")
+                    os.path.exists(pdf) and os.remove(pdf)
+                    # An empty current folder: rst2pdf also looks there.
+                    converted = subprocess.run(["/usr/bin/rst2pdf", *unix], capture_output=True, text=True,
+                                               timeout=300, env=env, cwd=hidden)
+                    if keep_font_path:
+                        self.assertEqual(converted.returncode, 0, converted.stderr)
+                        self.assertNotIn("Error processing font", converted.stderr)
+                        fonts = subprocess.run(["pdffonts", pdf], capture_output=True, text=True, timeout=60,
+                                               check=True).stdout
+                        self.assertNotIn("Helvetica", fonts)
+                        self.assertIn("TrueType", fonts)
+                    else:
+                        self.assertNotEqual(converted.returncode, 0)
+                        self.assertIn("Error processing font", converted.stderr)
 
     def test_both_conversions_hand_every_path_over_exactly(self):
         cases = [
@@ -133,7 +196,8 @@ class QuorelExeTest(unittest.TestCase):
                 run = self.run_quorel("--pdf", "--html", rst)
                 self.assertEqual(run.status, 0, run.stderr)
                 self.assertEqual(self.recorded(), [
-                    ["rst2pdf.exe", "-o", rst + ".pdf", "-s", self.style("pdf", "default.json"), rst],
+                    ["rst2pdf.exe", "--font-path", self.fonts(), "-o", rst + ".pdf", "-s",
+                     self.style("pdf", "default.json"), rst],
                     ["rst2html.exe", "--traceback", "-i", "utf-8", "-o", "utf-8", "--stylesheet",
                      self.style("html", "html4css1.css"), "--template", self.style("html", "template.txt"), rst,
                      rst + ".html"],
@@ -162,7 +226,8 @@ class QuorelExeTest(unittest.TestCase):
                 self.assertEqual(run.status, 1)
                 self.assertEqual(run.boxes, ["Failed to execute command"])
                 self.assertIn("quorel: Failed to execute command: CreateProcess failed.\n"
-                              f"quorel: Failed to execute command: Cmdline: rst2pdf -o \"{rst}.pdf\" -s "
+                              f"quorel: Failed to execute command: Cmdline: rst2pdf --font-path \"{self.fonts()}\" "
+                              f"-o \"{rst}.pdf\" -s "
                               f"\"{self.style('pdf', 'default.json')}\" \"{rst}\"\n"
                               "quorel: Failed to execute command: No such file or directory\n", run.stderr)
                 self.assertEqual(self.recorded(), [])
@@ -190,11 +255,99 @@ class QuorelExeTest(unittest.TestCase):
         time.sleep(9)
         self.assertFalse(os.path.exists(os.path.join(self.scratch, "long.rst.pdf")))
 
+    def test_terminals_and_scripts_wait_for_quorel_and_get_its_status(self):
+        """Typed as "quorel" in cmd.exe or a batch file, quorel.com runs:
+        its status is the conversion's, its messages come before the next line."""
+        good = windows_path(self.document("good.rst"))
+        script = os.path.join(self.scratch, "convert.bat")
+        path = windows_path(self.install) + ";" + windows_path(self.bin)
+        cases = [
+            ("converted", ["--pdf", good], 0, 0, "", []),
+            ("converter failed", ["--pdf", good], 3, 1, "rst2pdf exited with status 3", ["Conversion failed"]),
+            ("command-line error", ["--bogus", good], 0, 255, "Unknown long option 'bogus'", []),
+        ]
+        for label, arguments, converter_status, status, says, boxes in cases:
+            with self.subTest(label):
+                with open(script, "w", encoding="ascii", newline="\r\n") as batch:
+                    batch.write("@quorel " + " ".join(f'"{a}"' for a in arguments) + "\n")
+                    batch.write("@echo status=%errorlevel%\n")
+                run = self.run_quorel("/d", "/c", windows_path(script), program=["cmd"], path=path,
+                                      status=converter_status, answer=boxes)
+                output = run.stderr + run.stdout
+                self.assertEqual(run.status, status, output)
+                self.assertIn(f"status={status}\n", run.stdout)
+                self.assertEqual(run.boxes, boxes)
+                if says:
+                    self.assertIn(says, run.stderr)
+                # The terminal's own "quorel", straight from cmd.exe, runs the
+                # console companion too.
+                direct = self.run_quorel("/d", "/c", "quorel", *arguments, program=["cmd"], path=path,
+                                         status=converter_status, answer=boxes)
+                self.assertEqual(direct.status, status, direct.stderr)
+
+    def test_help_tells_what_windows_offers(self):
+        run = self.run_quorel("--help")
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIn("--watch", run.stdout)
+        self.assertIn("not on Windows yet", run.stdout)
+        self.assertIn("255     a command-line error", run.stdout)
+        self.assertNotIn("SIGTERM", run.stdout)
+
     def test_command_line_errors_go_to_stderr(self):
         run = self.run_quorel("--bogus", "x.rst")
         self.assertEqual(run.status, 255)
         self.assertIn("Unknown long option 'bogus'", run.stderr)
         self.assertIn("Usage: quorel", run.stderr)
+
+    def wait_for_window(self, caption: str, child) -> str:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and child.poll() is None:
+            found = windows_named(caption)
+            if found:
+                time.sleep(1)
+                return found[0]
+            time.sleep(0.5)
+        self.fail(f"no window \"{caption}\" appeared")
+
+    def test_started_without_a_document_it_asks_for_one(self):
+        """As the Start menu starts it: the system's file dialog, then the
+        options window for the document chosen (saved here by its mnemonic,
+        Alt+S); cancelled, it ends with 0 and writes nothing."""
+        rst = windows_path(self.document("chosen.rst"))
+        for label, command_line, choose in (("chosen", ["--config"], True), ("nothing at all", [], True),
+                                            ("cancelled", ["--config"], False)):
+            with self.subTest(label):
+                config = os.path.join(self.install, "config.xml")
+                os.path.exists(config) and os.remove(config)
+                env = dict(os.environ, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+                child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), *command_line],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                                         cwd=self.scratch)
+                try:
+                    dialog = self.wait_for_window("Choose a document for Quorel", child)
+                    screenshot(f"choose-document-{label.replace(' ', '-')}.png")
+                    if choose:
+                        xdotool("windowactivate", "--sync", dialog)
+                        xdotool("type", "--delay", "20", rst)
+                        xdotool("key", "Return")
+                        window = self.wait_for_window("Quorel", child)
+                        screenshot(f"window-for-chosen-{label.replace(' ', '-')}.png")
+                        xdotool("windowactivate", "--sync", window)
+                        xdotool("key", "alt+s")
+                    else:
+                        xdotool("windowactivate", "--sync", dialog)
+                        xdotool("key", "Escape")
+                    _, errors = child.communicate(timeout=60)
+                finally:
+                    if child.poll() is None:
+                        child.kill()
+                        child.wait()
+                self.assertEqual(child.returncode, 0, errors)
+                if choose:
+                    entries = ElementTree.parse(config).getroot().findall("file-config")
+                    self.assertEqual([entry.findtext("filename") for entry in entries], [rst])
+                else:
+                    self.assertFalse(os.path.exists(config))
 
     def test_the_window_saves_the_style_chosen_by_pointer(self):
         rst = windows_path(self.document("my notes", "chapter é.rst"))

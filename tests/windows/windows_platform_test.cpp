@@ -174,4 +174,31 @@ TEST_F(WindowsPlatform, ProgramsAreFoundInAbsolutePathFoldersAndRunToTheirStatus
   SetCurrentDirectoryW(L"C:\\");
 }
 
+// What PATHEXT names but CreateProcessW cannot start is passed over, and a
+// batch file never gets an argument cmd.exe would change.
+TEST_F(WindowsPlatform, OnlyStartableConvertersAreTakenAndBatchFilesAreKeptSafe) {
+  const fs::path scripts = Folder() / "scripts";
+  const fs::path bin = Folder() / "bin";
+  fs::create_directory(scripts);
+  fs::create_directory(bin);
+  std::ofstream(scripts / "stand-in.py") << "print('a script')\n";
+  fs::copy_file(fs::u8path(ExecutableFolder()) / "stand_in_converter.exe", bin / "stand-in.exe");
+  const ScopedVariable path(L"PATH", scripts.wstring() + L";" + bin.wstring() + L";C:\\windows\\system32");
+  const ScopedVariable extensions(L"PATHEXT", L".PY;.COM;.EXE;.BAT;.CMD");
+  // It writes the file its last argument names.
+  EXPECT_TRUE(RunProgram({"stand-in", Utf8(Folder() / "out.txt")}).Succeeded());
+  EXPECT_TRUE(fs::exists(Folder() / "out.txt"));
+
+  const fs::path mark = Folder() / "ran.txt";
+  std::ofstream(scripts / "converter.bat") << "@echo ran> \"" << mark.string() << "\"\r\n";
+  const ProgramEnd refused = RunProgram({"converter", "-o", "100%PATH%.rst.pdf", "notes.rst"});
+  EXPECT_EQ(refused.startError, EINVAL);
+  EXPECT_EQ(refused.refusedArgument, "100%PATH%.rst.pdf");
+  EXPECT_FALSE(fs::exists(mark));
+  const ProgramEnd ran = RunProgram({"converter", "R&D (1) ^x!.rst"});
+  EXPECT_TRUE(ran.Succeeded());
+  EXPECT_TRUE(ran.refusedArgument.empty());
+  EXPECT_TRUE(fs::exists(mark));
+}
+
 }  // namespace

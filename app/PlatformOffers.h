@@ -1,0 +1,14 @@
+#pragma once
+
+// What this platform offers, where Linux and Windows differ.
+
+// The usage lines of --watch and --notify.
+extern const char kWatchDescription[];
+extern const char kNotifyDescription[];
+// The exit statuses after 0, 1 and 255 (each line ends in "\n"; may be "").
+extern const char kEndingStatusLines[];
+
+// Whether the options window, asked for without a document, asks for one
+// with the system's file dialog (Windows' Start menu starts it so) rather
+// than the command line failing.
+extern const bool kAsksForMissingDocument;

@@ -1,0 +1,3 @@
+#include "conversion/InstallationLayout.h"
+
+const bool kConverterGetsFontFolder = false;

@@ -1,4 +1,0 @@
-#include "ui/FrameBackground.h"
-
-// GTK paints a frame with the theme's window background already.
-void UseDialogBackground(wxFrame* /*frame*/) {}
