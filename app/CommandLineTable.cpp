@@ -98,7 +98,7 @@ StartMode StartModeOf(int argc, wchar_t** argv) {
     const bool parsedAgain = again.Parse(false) == 0;
     wxMessageOutput::Set(previous);
     const RequestedWork work = parsedAgain ? RequestedWorkOf(again) : RequestedWork();
-    if (work.optionsWindow && work.conversions.empty() && !work.watch) {
+    if (work.shouldDoConfig && work.conversions.empty() && !work.watch) {
       return StartMode::ChooseDocument;
     }
   }
