@@ -64,13 +64,13 @@ RequestedWork RequestedWorkOf(const wxCmdLineParser& parser) {
   const bool config = parser.Found(kConfigSwitch);
   work.watch = parser.Found(kWatchSwitch);
   work.anySwitch = config || work.watch || !work.conversions.empty();
-  work.optionsWindow = config || !work.anySwitch;
+  work.shouldDoConfig = config || !work.anySwitch;
   work.notifyDesktop = parser.Found(kNotifySwitch);
   if (work.watch) {
     // Watching never ends by itself: what follows it would never come.
     const bool noDocument = parser.GetParamCount() == 0 || parser.GetParam(0).empty();
     work.error = WatchCommandLineError(!work.conversions.empty(), config, noDocument);
-    work.optionsWindow = work.optionsWindow && work.error.empty();
+    work.shouldDoConfig = work.shouldDoConfig && work.error.empty();
   }
   return work;
 }
@@ -98,12 +98,12 @@ StartMode StartModeOf(int argc, wchar_t** argv) {
     const bool parsedAgain = again.Parse(false) == 0;
     wxMessageOutput::Set(previous);
     const RequestedWork work = parsedAgain ? RequestedWorkOf(again) : RequestedWork();
-    if (work.optionsWindow && work.conversions.empty() && !work.watch) {
+    if (work.shouldDoConfig && work.conversions.empty() && !work.watch) {
       return StartMode::ChooseDocument;
     }
   }
   // A command-line error of our own is the application's to report too.
-  return parsed == 0 && RequestedWorkOf(parser).optionsWindow ? StartMode::OptionsWindow : StartMode::Application;
+  return parsed == 0 && RequestedWorkOf(parser).shouldDoConfig ? StartMode::OptionsWindow : StartMode::Application;
 }
 
 std::string UsageText(int argc, wchar_t** argv) {

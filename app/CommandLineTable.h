@@ -15,7 +15,7 @@ void DescribeCommandLine(wxCmdLineParser& parser);
 // What a parsed command line asks for.
 struct RequestedWork {
   std::vector<const OutputFormat*> conversions;  // in conversion order
-  bool optionsWindow = false;                    // "--config", or no switch at all
+  bool shouldDoConfig = false;                   // "--config", or no switch at all: the options window
   bool anySwitch = false;
   bool notifyDesktop = false;  // "--notify": each conversion's end is told to the desktop
   bool watch = false;          // "--watch": the conversions again after each save, until interrupted

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/PlatformOffers.h"
+#include "platform/HexDigits.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"
 
@@ -40,15 +41,13 @@ std::string Megabytes(unsigned long long bytes) { return std::to_string((bytes +
 }  // namespace
 
 std::string Printable(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
   wxString shown;
   for (const wxUniChar ch : ToWx(path)) {
     const auto cp = static_cast<unsigned>(ch.GetValue());
-    // ToWx carries each such byte b as U+DC80 + b.
-    const bool rawByte = cp >= 0xDC80 && cp <= 0xDC80 + 0xFF;
+    const bool rawByte = cp >= kRawByteEscapeBase && cp <= kRawByteEscapeBase + 0xFF;
     if (rawByte || cp < 0x20 || cp == 0x7F) {
-      const unsigned byte = rawByte ? cp - 0xDC80 : cp;
-      shown << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+      const unsigned byte = rawByte ? cp - kRawByteEscapeBase : cp;
+      shown << "\\x" << kHexDigits[byte >> 4] << kHexDigits[byte & 0xF];
     } else {
       shown << ch;
     }
@@ -92,7 +91,7 @@ UserMessage MessageFor(const SettingsProblem& problem) {
     case Kind::Unstorable:
       return {kSettingsCaption,
               "The settings for \"" + Printable(problem.document) + "\" cannot be recorded in " + path +
-                  (problem.detail == "too long"
+                  (problem.detail == kUnstorableTooLong
                        ? ": the document path or a style name is longer than a settings file can hold."
                        : ": the document path or a style name is not UTF-8 text that XML can hold.")};
     case Kind::KeptUnusable:

@@ -24,7 +24,7 @@ void QuorelRun::LoadSettings() {
 void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
   const RequestedWork work = RequestedWorkOf(parser);
   conversions = work.conversions;
-  shouldDoConfig = work.optionsWindow;
+  shouldDoConfig = work.shouldDoConfig;
   notifyDesktop = work.notifyDesktop;
   watch = work.watch;
   commandLineError = work.error;

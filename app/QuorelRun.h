@@ -32,7 +32,7 @@ class QuorelRun {
 
   // 1 when a conversion failed or was not run, otherwise 0.
   int ConversionStatus() const { return conversionFailed ? 1 : 0; }
-  bool OptionsWindowRequested() const { return shouldDoConfig; }
+  bool ShouldDoConfig() const { return shouldDoConfig; }
   bool Watching() const { return watch; }
   // Why the command line cannot be done, worded; "" when it can.
   const std::string& CommandLineError() const { return commandLineError; }

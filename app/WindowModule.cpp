@@ -5,6 +5,7 @@
 #include "app/WindowModuleSource.h"
 #include "conversion/InstallationLayout.h"
 #include "platform/DesktopFeedback.h"
+#include "platform/DisplayNamed.h"
 #include "platform/ExecutablePath.h"
 
 namespace {
@@ -17,7 +18,8 @@ const WindowModuleTable* Table() {
 class WindowModuleFeedback final : public DesktopFeedback {
  public:
   void ShowBox(const std::string& text, const std::string& caption) override {
-    if (DesktopMayShowBoxes() && Table() != nullptr) {
+    // Without a display nothing would show, so the module is not even loaded.
+    if (DisplayIsNamed() && Table() != nullptr) {
       Table()->showBox(text.c_str(), caption.c_str());
     }
   }

@@ -13,6 +13,3 @@ const WindowModuleTable* WindowTable(std::string& /*error*/) {
 }
 
 bool WindowTableInUse() { return true; }
-
-// A Windows session always has its desktop.
-bool DesktopMayShowBoxes() { return true; }

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <memory>
 
 #include "app/WindowModuleSource.h"
@@ -38,10 +37,3 @@ const WindowModuleTable* WindowTable(std::string& error) {
 }
 
 bool WindowTableInUse() { return ModuleWasLoaded(); }
-
-// Without a display nothing would show, so the module is not even loaded.
-bool DesktopMayShowBoxes() {
-  const char* const x11 = std::getenv("DISPLAY");
-  const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}

@@ -11,5 +11,3 @@
 const WindowModuleTable* WindowTable(std::string& error);
 // Whether WindowTable was asked for.
 bool WindowTableInUse();
-// Whether a box would show anywhere.
-bool DesktopMayShowBoxes();

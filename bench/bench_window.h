@@ -47,7 +47,10 @@ inline void AddPdfPage(PreviewScheduler& scheduler, EventLoopWakeups& wakeups, P
                        const std::string& document, const std::string& installation, const std::string& folder) {
   StylePreview::Setup setup;
   setup.format = &kOutputFormats[0];
-  setup.command = [document, installation](const std::string& style, const std::string& output) {
+  setup.resolve = [installation](const std::string& style) {
+    return ResolveStyle(kOutputFormats[0], style, installation);
+  };
+  setup.command = [document, installation](const ResolvedStyle& style, const std::string& output) {
     return ConversionCommand(kOutputFormats[0], document, style, installation, output);
   };
   setup.folder = folder;

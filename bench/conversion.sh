@@ -21,7 +21,8 @@ trap 'rm -rf "$work"' EXIT
 # A private installation, so that no config.xml of another run changes the styles.
 mkdir -p "$work/install" "$work/docs" "$work/stand-ins"
 cp "$build/stage/quorel" "$build/stage/quorel-window.so" "$work/install/"
-cp -r "$root/styles" "$work/install/"
+# The staged styles: their fonts are built into the build folder.
+cp -r "$build/stage/styles" "$work/install/"
 cp "$root/samples/sample.rst" "$work/docs/"
 quorel=$work/install/quorel
 doc=$work/docs/sample.rst

@@ -185,7 +185,7 @@ SettingsProblems FileConfigStore::Save(const LockWait& wait) {
   for (const UnstorableEntry& entry : unstorable) {
     SettingsProblem problem = ProblemAt(configPath, Kind::Unstorable);
     problem.document = entry.document;
-    problem.detail = entry.reason == UnstorableEntry::Reason::TooLong ? "too long" : "not XML text";
+    problem.detail = entry.reason == UnstorableEntry::Reason::TooLong ? kUnstorableTooLong : kUnstorableNotXmlText;
     problems.push_back(problem);
   }
 

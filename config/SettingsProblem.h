@@ -36,4 +36,8 @@ struct SettingsProblem {
   std::string lockPath;
 };
 
+// Why settings are Unstorable, as `detail` says it.
+inline constexpr char kUnstorableTooLong[] = "too long";
+inline constexpr char kUnstorableNotXmlText[] = "not XML text";
+
 using SettingsProblems = std::vector<SettingsProblem>;

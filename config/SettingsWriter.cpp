@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/SettingsFileLimits.h"
-#include "platform/StringBytes.h"
+#include "platform/Utf8Sequence.h"
 
 namespace {
 

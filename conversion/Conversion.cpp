@@ -6,7 +6,6 @@
 
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
-#include "conversion/InstallationLayout.h"
 #include "conversion/StyleCatalogue.h"
 #include "platform/FolderState.h"
 #include "process/CommandRunner.h"
@@ -63,15 +62,13 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
     listener.Problem(problem);
     return outcome;
   }
+  const ResolvedStyle style = ResolveStyle(format, problem.style, exeDir);
   // The converters take a missing style sheet with a warning and exit 0;
   // the user hears it from Quorel first, in Quorel's words.
-  if (!problem.style.empty() && FindStyleFile(format.styleFolder, format.styleExtension, problem.style, exeDir).empty()) {
-    ConversionProblem notice = problem;
-    notice.kind = ConversionProblem::Kind::StyleMissing;
-    notice.styleFolder = StyleFolder(exeDir, format.styleFolder);
-    listener.Problem(notice);
+  if (style.Missing()) {
+    listener.Problem(StyleMissingNotice(format, rstFile, style));
   }
-  const CommandLine command = ConversionCommand(format, rstFile, problem.style, exeDir);
+  const CommandLine command = ConversionCommand(format, rstFile, style, exeDir);
   // In a terminal the converter writes there itself, as it would alone.
   std::optional<ErrorTail> tail;
   if (complaints != nullptr || !StandardErrorIsTerminal()) {

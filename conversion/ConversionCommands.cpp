@@ -1,9 +1,6 @@
 #include "conversion/ConversionCommands.h"
 
-#include <algorithm>
-
 #include "conversion/InstallationLayout.h"
-#include "conversion/StyleCatalogue.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -16,26 +13,22 @@ std::string AsOperand(const std::string& path) {
 
 }  // namespace
 
-ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const std::string& styleName,
+ConversionPaths PathsFor(const OutputFormat& format, const std::string& rstFile, const ResolvedStyle& style,
                          const std::string& exeDir, const std::string& output) {
   const std::string document = AsOperand(rstFile);
-  // Where the window's list found it; a name found nowhere is handed on as
-  // a file of the style folder, for the converter to say it is missing.
-  const std::string found = FindStyleFile(format.styleFolder, format.styleExtension, styleName, exeDir);
-  return {document, output.empty() ? document + format.outputSuffix : AsOperand(output),
-          found.empty() ? StylePath(exeDir, format.styleFolder, styleName) : found, exeDir};
+  return {document, output.empty() ? document + format.outputSuffix : AsOperand(output), style.path, exeDir};
 }
 
-bool IsBareFileName(const std::string& name) {
-  return std::none_of(name.begin(), name.end(), IsPathSeparator) && name != "." && name != "..";
+CommandLine ConversionCommand(const OutputFormat& format, const std::string& rstFile, const ResolvedStyle& style,
+                              const std::string& exeDir, const std::string& output) {
+  CommandLine command(format.converter);
+  format.addArguments(command, PathsFor(format, rstFile, style, exeDir, output));
+  return command;
 }
 
 CommandLine ConversionCommand(const OutputFormat& format, const std::string& rstFile,
                               const std::string& recordedStyle, const std::string& exeDir, const std::string& output) {
-  const std::string style = StyleOrDefault(recordedStyle, format.conversionDefault);
-  CommandLine command(format.converter);
-  format.addArguments(command, PathsFor(format, rstFile, style, exeDir, output));
-  return command;
+  return ConversionCommand(format, rstFile, ResolveStyle(format, recordedStyle, exeDir), exeDir, output);
 }
 
 void AddPdfArguments(CommandLine& command, const ConversionPaths& paths) {

@@ -1,12 +1,13 @@
 #include "conversion/StyleCatalogue.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <system_error>
 
-#include "conversion/ConversionCommands.h"
 #include "conversion/InstallationLayout.h"
+#include "platform/Paths.h"
 #include "platform/PlainFile.h"
 
 namespace {
@@ -93,4 +94,29 @@ std::string FindStyleFile(const std::string& kind, const std::string& extension,
   }
   const std::string direct = StylePath(exeDir, kind, name);
   return IsPlainFile(direct) ? direct : std::string();
+}
+
+bool IsBareFileName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), IsPathSeparator) && name != "." && name != "..";
+}
+
+ResolvedStyle ResolveStyle(const OutputFormat& format, const std::string& recorded, const std::string& exeDir) {
+  ResolvedStyle style;
+  style.recorded = recorded;
+  style.name = StyleOrDefault(recorded, format.conversionDefault);
+  style.file = FindStyleFile(format.styleFolder, format.styleExtension, style.name, exeDir);
+  style.path = style.file.empty() ? StylePath(exeDir, format.styleFolder, style.name) : style.file;
+  style.folder = StyleFolder(exeDir, format.styleFolder);
+  return style;
+}
+
+ConversionProblem StyleMissingNotice(const OutputFormat& format, const std::string& rstFile,
+                                     const ResolvedStyle& style) {
+  ConversionProblem notice;
+  notice.kind = ConversionProblem::Kind::StyleMissing;
+  notice.format = &format;
+  notice.rstFile = rstFile;
+  notice.style = style.recorded;
+  notice.styleFolder = style.folder;
+  return notice;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 // How long a lock is waited for, and what runs between tries.
@@ -15,6 +16,14 @@ struct LockWait {
 
 // The hidden lock file beside `path`: ".<name>.lock" in its folder.
 std::string LockPathFor(const std::string& path);
+
+// The lock file as a platform holds it open; each platform defines it.
+struct LockFileHandle;
+struct LockFileClose {
+  // Closing releases the lock.
+  void operator()(LockFileHandle* handle) const;
+};
+using OwnedLockFile = std::unique_ptr<LockFileHandle, LockFileClose>;
 
 // An exclusive lock, held by this object, on the hidden lock file beside
 // `path` (".<name>.lock"), so that processes that read, change and replace
@@ -30,7 +39,6 @@ class ExclusiveFileLock {
   };
 
   ExclusiveFileLock(const std::string& path, const LockWait& wait);
-  ~ExclusiveFileLock();
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
 
@@ -47,5 +55,5 @@ class ExclusiveFileLock {
   std::string lockPath;
   State state = State::Unusable;
   int error = 0;
-  int descriptor = -1;
+  OwnedLockFile held;
 };

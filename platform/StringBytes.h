@@ -10,16 +10,13 @@
 // byte that is not part of valid UTF-8 is carried as the lone surrogate
 // U+DC80 + byte, which ToBytes turns back into that byte.
 
+// Where ToWx carries a byte that is not part of valid UTF-8: at this plus the byte.
+inline constexpr char32_t kRawByteEscapeBase = 0xDC80;
+
 wxString ToWx(const std::string& bytes);
 std::string ToBytes(const wxString& text);
-
-bool IsValidUtf8(const std::string& bytes);
 
 // For text a person reads in a widget (a message box): as ToWx, but each byte
 // that is not part of valid UTF-8 shows as U+FFFD, since the widgets take
 // only valid text. Not for strings that must come back as the same bytes.
 wxString ToDisplayText(const std::string& bytes);
-
-// A path as a URL's path: each byte outside the unreserved set and "/"
-// written as %XX, so that any path comes through byte for byte.
-std::string PercentEncodedPath(const std::string& path);

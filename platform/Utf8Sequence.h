@@ -11,5 +11,8 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& 
 // lone surrogates (of file names that are not valid UTF-16) are written.
 std::size_t Utf8FormLength(const std::string& s, std::size_t pos, char32_t& codePoint);
 
+// Whether `bytes` is well-formed UTF-8 throughout (no surrogate forms).
+bool IsValidUtf8(const std::string& bytes);
+
 // Appends the UTF-8 form of `codePoint`, surrogates included.
 void AppendUtf8(std::string& out, char32_t codePoint);

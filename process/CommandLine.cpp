@@ -1,6 +1,6 @@
 #include "process/CommandLine.h"
 
-#include <cstddef>
+#include "platform/BackslashQuoting.h"
 
 CommandLine::CommandLine(std::string program) : arguments{program}, text(std::move(program)) {}
 
@@ -18,24 +18,4 @@ CommandLine& CommandLine::Quoted(const std::string& value) {
   return *this;
 }
 
-std::string QuoteForDisplay(const std::string& value) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : value) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  // Backslashes before the closing quote are doubled so that they stay literal.
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
+std::string QuoteForDisplay(const std::string& value) { return BackslashQuoted(value); }

@@ -1,6 +1,6 @@
 #include "ui/PreviewPagePolicy.h"
 
-#include "platform/StringBytes.h"
+#include "platform/PercentEncoding.h"
 
 namespace {
 

@@ -148,7 +148,7 @@ wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
 
   // A preview converts exactly as a conversion would, into its own file.
   wxWindow* const preview = previews->AddPane(
-      page, format, windowPage.preview, [this, &format](const std::string& style, const std::string& output) {
+      page, format, windowPage.preview, [this, &format](const ResolvedStyle& style, const std::string& output) {
         return ConversionCommand(format, previews->Document(), style, exeDir, output);
       });
   previews->Select(index, firstShown);

@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "platform/FolderState.h"
-#include "platform/StringBytes.h"
+#include "platform/Paths.h"
+#include "platform/PercentEncoding.h"
 
 namespace {
 
@@ -44,15 +45,12 @@ PreviewState StylePreview::Failed(const std::string& style, ConversionProblem::K
   return failed;
 }
 
-void StylePreview::NoteMissingStyle(PreviewState& shown) const {
-  if (shown.style.empty() || !setup.styleFound || setup.styleFound(shown.style)) {
+void StylePreview::NoteMissingStyle(PreviewState& shown, const ResolvedStyle& style) const {
+  if (!style.Missing()) {
     return;
   }
   shown.styleMissing = true;
-  shown.styleNotice.kind = ConversionProblem::Kind::StyleMissing;
-  shown.styleNotice.format = setup.format;
-  shown.styleNotice.style = shown.style;
-  shown.styleNotice.styleFolder = setup.styleFolder;
+  shown.styleNotice = StyleMissingNotice(*setup.format, std::string(), style);
 }
 
 void StylePreview::Select(const std::string& style) {
@@ -90,13 +88,21 @@ void StylePreview::Select(const std::string& style) {
 void StylePreview::StartConversion(const std::string& style) {
   // Numbered files: style names may hold any bytes, and a stopped run's
   // leftovers never meet a later one.
-  const std::string stem = setup.folder + "/" + setup.format->switchName + "-" + std::to_string(++counter);
+  const std::string stem =
+      JoinPath(setup.folder, setup.format->switchName + std::string("-") + std::to_string(++counter));
   const std::string output = stem + setup.format->outputSuffix;
   const std::string log = stem + ".log";
-  const CommandLine command = setup.command(style, output);
-  const ProgramEnd start = programs->Start(command.Arguments(), log, [this, style, output, log](const ProgramEnd& end) {
-    Finished(style, output, log, end);
-  });
+  ResolvedStyle resolved;
+  if (setup.resolve) {
+    resolved = setup.resolve(style);
+  } else {
+    resolved.recorded = resolved.name = resolved.file = resolved.path = style;
+  }
+  const CommandLine command = setup.command(resolved, output);
+  const ProgramEnd start =
+      programs->Start(command.Arguments(), log, [this, resolved, output, log](const ProgramEnd& end) {
+        Finished(resolved, output, log, end);
+      });
   if (!start.Started()) {
     RemoveFile(log);
     PreviewState next = Failed(style, ConversionProblem::Kind::StartFailed);
@@ -111,12 +117,13 @@ void StylePreview::StartConversion(const std::string& style) {
   PreviewState next;
   next.style = style;
   next.phase = PreviewState::Phase::kConverting;
-  NoteMissingStyle(next);
+  NoteMissingStyle(next, resolved);
   Present(std::move(next));
 }
 
-void StylePreview::Finished(const std::string& style, const std::string& output, const std::string& log,
+void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& output, const std::string& log,
                             const ProgramEnd& end) {
+  const std::string& style = resolved.recorded;
   runningOutput.clear();
   runningLog.clear();
   const std::string tail = LogTail(log);
@@ -137,7 +144,7 @@ void StylePreview::Finished(const std::string& style, const std::string& output,
     RemoveFile(output);
   }
   next.complaints = complaints;
-  NoteMissingStyle(next);
+  NoteMissingStyle(next, resolved);
   results[style] = next;
   Present(std::move(next));
 }

@@ -10,6 +10,7 @@
 #include "conversion/ConversionProblem.h"
 #include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
+#include "conversion/StyleCatalogue.h"
 #include "platform/BackgroundPrograms.h"
 #include "process/CommandLine.h"
 #include "ui/PreviewDocumentReason.h"
@@ -37,7 +38,7 @@ struct PreviewState {
 class StylePreview {
  public:
   // The converter command for a style, writing to `outputPath`.
-  using CommandFor = std::function<CommandLine(const std::string& style, const std::string& outputPath)>;
+  using CommandFor = std::function<CommandLine(const ResolvedStyle& style, const std::string& outputPath)>;
 
   struct Setup {
     const OutputFormat* format = nullptr;  // names the files, and the converter in messages
@@ -45,10 +46,9 @@ class StylePreview {
     std::string folder;        // private folder for outputs and logs; "" when none could be made
     std::string folderParent;  // where it was to be made, and why it could not
     int folderError = 0;
-    // Whether a chosen style is found (unset: every style is); the style
-    // folder, to name in the notice when it is not.
-    std::function<bool(const std::string& style)> styleFound;
-    std::string styleFolder;
+    // Looks a chosen style up, once per conversion (unset: every style is
+    // found as it is named).
+    std::function<ResolvedStyle(const std::string& style)> resolve;
   };
 
   StylePreview(Setup setup, std::unique_ptr<BackgroundPrograms> programs,
@@ -74,10 +74,10 @@ class StylePreview {
  private:
   void Present(PreviewState next);
   void StartConversion(const std::string& style);
-  void Finished(const std::string& style, const std::string& output, const std::string& log, const ProgramEnd& end);
+  void Finished(const ResolvedStyle& style, const std::string& output, const std::string& log, const ProgramEnd& end);
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
-  void NoteMissingStyle(PreviewState& state) const;
+  void NoteMissingStyle(PreviewState& state, const ResolvedStyle& style) const;
   ConversionProblem::Kind FailureKind(const ProgramEnd& end, const std::string& tail) const;
 
   Setup setup;

@@ -11,6 +11,7 @@
 #include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
 #include "platform/IndependentPrograms.h"
+#include "platform/Paths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "ui/DocumentFollower.h"
@@ -153,12 +154,10 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   setup.folder = folder->Path();
   setup.folderParent = folder->Parent();
   setup.folderError = folder->Error();
-  setup.styleFound = [this, &format](const std::string& style) {
-    return !FindStyleFile(format.styleFolder, format.styleExtension, style, this->exeDir).empty();
-  };
-  setup.styleFolder = StyleFolder(exeDir, format.styleFolder);
-  const std::string note =
-      setup.folder.empty() ? std::string() : setup.folder + "/" + kRunningNotePrefix + format.switchName;
+  setup.resolve = [this, &format](const std::string& style) { return ResolveStyle(format, style, this->exeDir); };
+  const std::string note = setup.folder.empty()
+                               ? std::string()
+                               : JoinPath(setup.folder, kRunningNotePrefix + std::string(format.switchName));
   const std::size_t index = scheduler->AddPage(
       // A preview only shows: nothing a document names is fetched for it.
       std::move(setup),

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "platform/PlainFile.h"
+#include "platform/ReplacementNames.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -38,22 +38,14 @@ std::string FolderOf(const std::string& path) {
   return folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1);
 }
 
-// Hidden, beside the target, and naming the process that made it, so that a
-// later save can tell a leftover of a killed run from a save in progress.
-std::string TemporaryPrefixFor(const std::string& name) { return "." + name + ".tmp-"; }
-
-std::string TemporaryNameFor(const std::string& path, int attempt) {
-  const PathParts parts = Split(path);
-  return parts.folder + TemporaryPrefixFor(parts.name) + std::to_string(getpid()) + "-" + std::to_string(attempt);
-}
-
 int OpenNew(SystemCalls& sys, const std::string& path) {
   return RetryOnInterrupt([&] { return sys.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
 }
 
 int OpenNewTemporary(SystemCalls& sys, const std::string& path, std::string& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = TemporaryNameFor(path, attempt);
+  const PathParts parts = Split(path);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporary = TemporaryNameFor(parts.folder, parts.name, static_cast<unsigned long>(getpid()), attempt);
     const int fd = OpenNew(sys, temporary);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
@@ -109,12 +101,8 @@ void RemoveLeftoverTemporaries(SystemCalls& sys, const std::string& path) {
     return;
   }
   for (const std::string& name : names) {
-    if (name.compare(0, prefix.size(), prefix) != 0) {
-      continue;
-    }
-    char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (end == name.c_str() + prefix.size() || *end != '-' || pid <= 0 || pid == getpid()) {
+    const unsigned long pid = ProcessOfTemporary(name, prefix);
+    if (pid == 0 || pid == static_cast<unsigned long>(getpid())) {
       continue;
     }
     if (sys.Kill(static_cast<pid_t>(pid), 0) < 0 && errno == ESRCH) {
@@ -214,8 +202,8 @@ FileResult KeepCopy(const std::string& linkedPath, const std::string& keptBase, 
     keptPath = keptBase;
     return followed;
   }
-  for (int number = 0; number < 1000; ++number) {
-    keptPath = number == 0 ? keptBase : keptBase + "." + std::to_string(number);
+  for (int number = 0; number < kKeptCopyNames; ++number) {
+    keptPath = KeptCopyName(keptBase, number);
     // A hard link keeps the file without reading it, so an unreadable file
     // is kept too; it never replaces a name that is taken.
     if (sys.Link(path.c_str(), keptPath.c_str()) == 0) {

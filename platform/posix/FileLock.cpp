@@ -1,55 +1,46 @@
-#include "platform/FileLock.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include <algorithm>
 #include <cerrno>
 
+#include "platform/LockFilePrimitives.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
-// The lock file is never removed: removing it while another process waits
-// on it would let two processes each hold a lock on a different file. It is
-// never followed if it is a link either, so that whoever can write the
-// folder cannot make Quorel create or lock a file elsewhere.
-ExclusiveFileLock::ExclusiveFileLock(const std::string& path, const LockWait& wait) : lockPath(LockPathFor(path)) {
+struct LockFileHandle {
+  int fd;
+};
+
+void LockFileClose::operator()(LockFileHandle* handle) const {
+  const std::unique_ptr<LockFileHandle> owned(handle);
+  CurrentSystemCalls().Close(owned->fd);
+}
+
+// A link in the lock file's place is never followed, so that whoever can
+// write the folder cannot make Quorel create or lock a file elsewhere.
+OwnedLockFile OpenLockFile(const std::string& lockPath, int& error) {
   SystemCalls& sys = CurrentSystemCalls();
   const int fd = RetryOnInterrupt(
       [&] { return sys.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666); });
   if (fd < 0) {
     error = errno;
-    return;
+    return nullptr;
   }
-  const auto deadline = sys.Now() + wait.patience;
-  for (;;) {
-    if (RetryOnInterrupt([&] { return sys.Flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
-      descriptor = fd;
-      state = State::Held;
-      return;
-    }
-    if (errno != EWOULDBLOCK) {
-      error = errno;
-      break;
-    }
-    const auto now = sys.Now();
-    if (now >= deadline) {
-      state = State::Busy;
-      break;
-    }
-    if (wait.keepAlive && !wait.keepAlive()) {
-      state = State::Stopped;
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - sys.Now());
-    sys.Sleep(std::max(std::chrono::milliseconds(1), std::min(kRetryPause, left)));
-  }
-  sys.Close(fd);
+  return OwnedLockFile(std::make_unique<LockFileHandle>(LockFileHandle{fd}).release());
 }
 
-ExclusiveFileLock::~ExclusiveFileLock() {
-  if (descriptor >= 0) {
-    // Closing releases the lock.
-    CurrentSystemCalls().Close(descriptor);
+LockTry TryLockFile(LockFileHandle& file, int& error) {
+  SystemCalls& sys = CurrentSystemCalls();
+  if (RetryOnInterrupt([&] { return sys.Flock(file.fd, LOCK_EX | LOCK_NB); }) == 0) {
+    return LockTry::Taken;
   }
+  if (errno == EWOULDBLOCK) {
+    return LockTry::HeldElsewhere;
+  }
+  error = errno;
+  return LockTry::Failed;
 }
+
+std::chrono::steady_clock::time_point LockClockNow() { return CurrentSystemCalls().Now(); }
+
+void LockPause(std::chrono::milliseconds duration) { CurrentSystemCalls().Sleep(duration); }

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/ErrorOutputReading.h"
 #include "platform/posix/ArgumentVector.h"
 #include "platform/posix/PipeSignal.h"
 #include "platform/posix/ProgramLookup.h"
@@ -119,11 +120,9 @@ class SignalsPassedOn {
   bool killed = false;
 };
 
-// How often the program is checked for having ended while its pipe stays
-// open: something it started in the background may hold the pipe on.
-constexpr int kEndCheckMs = 200;
-// Reads taken from such a pipe once the program has ended.
-constexpr int kReadsAfterEnd = 16;
+// How often the program is checked for having ended while it waits: as
+// ErrorOutputReading.h says.
+constexpr int kEndCheckMs = static_cast<int>(kEndCheckWhileWaiting.count());
 
 // Passes bytes on to this process's standard error a pipe's atomic write at
 // a time, and only once there is room: a reader that stalls must not keep a

@@ -8,8 +8,6 @@
 // carried through the toolkit's strings as a lone surrogate.
 namespace {
 
-constexpr char32_t kEscapeBase = 0xDC80;
-
 // Valid UTF-8 becomes the characters it encodes; each other byte becomes
 // its escape character, or U+FFFD when `forDisplay`.
 wxString Decode(const std::string& bytes, bool forDisplay) {
@@ -20,7 +18,7 @@ wxString Decode(const std::string& bytes, bool forDisplay) {
     char32_t cp = 0;
     const std::size_t length = Utf8SequenceLength(bytes, pos, cp);
     if (length == 0) {
-      wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
+      wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kRawByteEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
       ++pos;
     } else {
       wide += static_cast<wchar_t>(cp);
@@ -41,8 +39,8 @@ std::string ToBytes(const wxString& text) {
   out.reserve(text.length());
   for (const wxUniChar ch : text) {
     const auto cp = static_cast<char32_t>(ch.GetValue());
-    if (cp >= kEscapeBase && cp <= kEscapeBase + 0xFF) {
-      out += static_cast<char>(cp - kEscapeBase);
+    if (cp >= kRawByteEscapeBase && cp <= kRawByteEscapeBase + 0xFF) {
+      out += static_cast<char>(cp - kRawByteEscapeBase);
     } else {
       AppendUtf8(out, cp);
     }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/ReplacementNames.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/SystemError.h"
 
@@ -24,19 +25,14 @@ PathParts Split(const std::wstring& path) {
   return {path.substr(0, separator + 1), path.substr(separator + 1)};
 }
 
-// Hidden, beside the target, and naming the process that made it, so that a
-// later save can tell a leftover of a killed run from a save in progress.
-std::wstring TemporaryPrefixFor(const std::wstring& name) { return L"." + name + L".tmp-"; }
-
 HANDLE CreateNew(const std::wstring& path) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 HANDLE CreateNewTemporary(const std::wstring& path, std::wstring& temporary) {
   const PathParts parts = Split(path);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = parts.folder + TemporaryPrefixFor(parts.name) + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(attempt);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporary = TemporaryNameFor(parts.folder, parts.name, GetCurrentProcessId(), attempt);
     HANDLE const handle = CreateNew(temporary);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
       return handle;
@@ -87,12 +83,11 @@ void RemoveLeftoverTemporaries(const std::wstring& path) {
   }
   do {
     const std::wstring name = found.cFileName;
-    wchar_t* end = nullptr;
-    const unsigned long pid = std::wcstoul(name.c_str() + prefix.size(), &end, 10);
-    if (end == name.c_str() + prefix.size() || *end != L'-' || pid == 0 || pid == GetCurrentProcessId()) {
+    const unsigned long pid = ProcessOfTemporary(name, prefix);
+    if (pid == 0 || pid == GetCurrentProcessId()) {
       continue;
     }
-    if (!Runs(pid)) {
+    if (!Runs(static_cast<DWORD>(pid))) {
       DeleteFileW((parts.folder + name).c_str());
     }
   } while (FindNextFileW(search, &found));
@@ -135,8 +130,8 @@ FileResult WriteFileAtomically(const std::string& givenPath, const std::string& 
 
 FileResult KeepCopy(const std::string& givenPath, const std::string& keptBase, std::string& keptPath) {
   const std::wstring path = WidePath(givenPath);
-  for (int number = 0; number < 1000; ++number) {
-    keptPath = number == 0 ? keptBase : keptBase + "." + std::to_string(number);
+  for (int number = 0; number < kKeptCopyNames; ++number) {
+    keptPath = KeptCopyName(keptBase, number);
     // Fails rather than replace a name that is taken.
     if (CopyFileW(path.c_str(), WidePath(keptPath).c_str(), TRUE)) {
       return {};

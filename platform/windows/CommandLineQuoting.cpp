@@ -1,6 +1,6 @@
 #include "platform/windows/CommandLineQuoting.h"
 
-#include <cstddef>
+#include "platform/BackslashQuoting.h"
 
 namespace {
 
@@ -10,32 +10,7 @@ bool NeedsQuotes(const std::wstring& argument) {
   return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring::npos;
 }
 
-std::wstring Quoted(const std::wstring& argument) {
-  // Inside quotes, 2n backslashes before a quote give n backslashes and
-  // end the quoted part; 2n+1 give n backslashes and a literal quote.
-  // Backslashes anywhere else stand for themselves. A quote is always
-  // written as \" here, never as "": the C runtime and CommandLineToArgvW
-  // read "" inside quotes differently.
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') {
-      quoted.append(backslashes * 2 + 1, L'\\');
-    } else {
-      quoted.append(backslashes, L'\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  // Those before the closing quote are doubled, so that it stays a quote.
-  quoted.append(backslashes * 2, L'\\');
-  quoted += L'"';
-  return quoted;
-}
+std::wstring Quoted(const std::wstring& argument) { return BackslashQuoted(argument); }
 
 // What cmd.exe changes or acts on even inside quotes.
 bool BatchCannotCarry(const std::wstring& text) {

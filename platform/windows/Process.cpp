@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/ErrorOutputReading.h"
 #include "platform/windows/CommandLineQuoting.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/ProgramLookup.h"
@@ -56,12 +57,6 @@ void PassOnToStderr(const char* bytes, DWORD size) {
   }
 }
 
-// How often the program is checked for having ended while its pipe stays
-// open: something it started may hold the pipe on.
-constexpr DWORD kEndCheckMs = 20;
-// Reads taken from such a pipe once the program has ended.
-constexpr int kReadsAfterEnd = 16;
-
 // Reads the program's standard error until the pipe is closed, or the
 // program has ended and what it left in the pipe is read.
 void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener) {
@@ -77,7 +72,7 @@ void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener)
       if (ended) {
         return;
       }
-      ended = WaitForSingleObject(process, kEndCheckMs) == WAIT_OBJECT_0;
+      ended = WaitForSingleObject(process, static_cast<DWORD>(kPipeLookPause.count())) == WAIT_OBJECT_0;
       continue;
     }
     DWORD got = 0;

@@ -164,8 +164,8 @@ class PaneTest : public testing::Test {
     }, extra...);
     StylePreview::Setup setup;
     setup.format = &kOutputFormats[format];
-    setup.command = [program](const std::string& style, const std::string& output) {
-      return std::move(CommandLine(program).Quoted(style).Quoted(output));
+    setup.command = [program](const ResolvedStyle& style, const std::string& output) {
+      return std::move(CommandLine(program).Quoted(style.name).Quoted(output));
     };
     setup.folder = folder.Path();
     scheduler->AddPage(std::move(setup), NewBackgroundPrograms(*wakeups, ""),

@@ -69,7 +69,7 @@ TEST(Messages, SettingsProblemsInTheirWords) {
   writeFailed.error = ENOSPC;
   SettingsProblem tooLong = Problem(Kind::Unstorable);
   tooLong.document = std::string(1000, 'a');
-  tooLong.detail = "too long";
+  tooLong.detail = kUnstorableTooLong;
   const std::string tail =
       " Documents get the default styles; Save keeps the file as /q/config.xml.bad before writing a new one.";
   const struct {

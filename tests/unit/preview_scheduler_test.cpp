@@ -118,8 +118,8 @@ TEST(PreviewScheduler, OrderOfStarts) {
         StylePreview::Setup setup;
         setup.format = &kOutputFormats[page];
         setup.folder = folder.Path();
-        setup.command = [](const std::string& style, const std::string& output) {
-          return std::move(CommandLine("conv").Word(style).Word(output));
+        setup.command = [](const ResolvedStyle& style, const std::string& output) {
+          return std::move(CommandLine("conv").Word(style.name).Word(output));
         };
         const std::string name = std::to_string(page);
         scheduler.AddPage(std::move(setup), std::make_unique<RecordedStarts>(name, starts, running),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/StringBytes.h"
+#include "platform/Utf8Sequence.h"
 
 namespace {
 

@@ -67,8 +67,8 @@ class StylePreviewTest : public testing::Test {
     programs->refuse = refuse;
     StylePreview::Setup setup;
     setup.format = &kOutputFormats[0];
-    setup.command = [](const std::string& style, const std::string& output) {
-      return std::move(CommandLine("conv").Quoted(style).Word("-o").Quoted(output));
+    setup.command = [](const ResolvedStyle& style, const std::string& output) {
+      return std::move(CommandLine("conv").Quoted(style.name).Word("-o").Quoted(output));
     };
     setup.folder = folderPath;
     setup.folderParent = "/nowhere";

@@ -1,8 +1,6 @@
-#include "platform/StringBytes.h"
+#include "platform/Utf8Sequence.h"
 
 #include <cstdint>
-
-#include "platform/Utf8Sequence.h"
 
 std::size_t Utf8FormLength(const std::string& s, std::size_t pos, char32_t& codePoint) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
@@ -79,22 +77,4 @@ bool IsValidUtf8(const std::string& bytes) {
     pos += length;
   }
   return true;
-}
-
-std::string PercentEncodedPath(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-    if (plain) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0f];
-    }
-  }
-  return encoded;
 }
