@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
     PreviewState shown;
     StylePreview::Setup setup;
     setup.format = &format;
-    setup.command = [&format, document, installation](const std::string& style, const std::string& output) {
+    setup.resolve = [&format, installation](const std::string& style) {
+      return ResolveStyle(format, style, installation);
+    };
+    setup.command = [&format, document, installation](const ResolvedStyle& style, const std::string& output) {
       return ConversionCommand(format, document, style, installation, output);
     };
     setup.folder = folder.Path();
