@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLineTable.h"
+#include "app/PlatformOffers.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(StartModeOf, HelpAndVersionComeBeforeEverythingElse) {
       {{L"--pdf", L"--", L"--help"}, StartMode::Application},
       // Errors are the application's to report.
       {{L"--bogus", L"--help"}, StartMode::Application},
-      {{}, StartMode::Application},
+      // With nothing at all, Windows asks for the document first.
+      {{}, kAsksForMissingDocument ? StartMode::ChooseDocument : StartMode::Application},
       {{L"-h"}, StartMode::Application},
   };
   for (const Case& c : cases) {

@@ -49,8 +49,9 @@ TEST_F(SettingsStore, PathsAreKeptByteForByte) {
   EXPECT_EQ(store.GetVar("./notes.rst", "pdf.style"), "dotted.json");
   EXPECT_EQ(store.GetVar("caf\xE9.rst", "pdf.style"), "latin1.json");
 #ifdef _WIN32
-  // Windows ignores case: the first entry naming the file answers.
-  EXPECT_EQ(store.GetVar("NOTES.rst", "pdf.style"), "upper.json");
+  // Windows ignores case: the first entry naming the file, in the order
+  // of paths, answers.
+  EXPECT_EQ(store.GetVar("NOTES.rst", "pdf.style"), "dotted.json");
 #else
   EXPECT_EQ(store.GetVar("NOTES.rst", "pdf.style"), "");
 #endif

@@ -40,6 +40,14 @@ def windows_named(caption: str) -> list:
     return xdotool("search", "--onlyvisible", "--name", "^" + caption + "$").split()
 
 
+def focus(window: str) -> None:
+    """Gives a window the keyboard: with no window manager in Xvfb there is
+    none to activate it, so the X focus is set on it directly."""
+    xdotool("mousemove", "--window", window, "10", "10")
+    xdotool("windowfocus", window)
+    time.sleep(0.5)
+
+
 def screenshot(name: str) -> None:
     folder = os.environ.get("QUOREL_SCREENSHOT_DIR")
     if folder:
@@ -327,15 +335,15 @@ class QuorelExeTest(unittest.TestCase):
                     dialog = self.wait_for_window("Choose a document for Quorel", child)
                     screenshot(f"choose-document-{label.replace(' ', '-')}.png")
                     if choose:
-                        xdotool("windowactivate", "--sync", dialog)
+                        focus(dialog)
                         xdotool("type", "--delay", "20", rst)
                         xdotool("key", "Return")
                         window = self.wait_for_window("Quorel", child)
                         screenshot(f"window-for-chosen-{label.replace(' ', '-')}.png")
-                        xdotool("windowactivate", "--sync", window)
+                        focus(window)
                         xdotool("key", "alt+s")
                     else:
-                        xdotool("windowactivate", "--sync", dialog)
+                        focus(dialog)
                         xdotool("key", "Escape")
                     _, errors = child.communicate(timeout=60)
                 finally:
