@@ -83,11 +83,11 @@ def entry_points(tree):
     return points
 
 
-def load_entry_point(spec, group, name):
+def load_entry_point(requirement, group, name):
     # As the wrapper finds it, which also fills the metadata caches its
     # own look-up in each child then finds warm.
     from importlib.metadata import distribution
-    distribution_name = spec.partition("==")[0]
+    distribution_name = requirement.partition("==")[0]
     for point in distribution(distribution_name).entry_points:
         if point.group == group and point.name == name:
             return point.load()
