@@ -24,7 +24,7 @@ HELP = USAGE + (
     b"  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
     b"  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n")
 
-TRACE_LINES = (b"OnRun()", b"OnCmdLineParsed")
+TRACE_LINES = (b"showing the options window", b"command line: no switch")
 
 
 class CommandLineTest(QuorelTestCase):
@@ -201,8 +201,8 @@ sys.stdout.buffer.write(b"\0".join(received + [out, err]))
         self.assertEqual(result.returncode, 0, result.stderr)
         first, second, out, err = result.stdout.split(b"\0")
         # <15>: the user facility at debug priority.
-        self.assertRegex(first, rb"^<15>.* quorel\[\d+\]: OnCmdLineParsed: no option was set, so setting shouldDoConfig\n$")
-        self.assertRegex(second, rb"^<15>.* quorel\[\d+\]: OnRun\(\)\n$")
+        self.assertRegex(first, rb"^<15>.* quorel\[\d+\]: command line: no switch, so the options window\n$")
+        self.assertRegex(second, rb"^<15>.* quorel\[\d+\]: showing the options window\n$")
         self.assert_no_trace(out, err)
 
 
