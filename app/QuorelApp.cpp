@@ -4,10 +4,31 @@
 #include <wx/msgout.h>
 
 #include "app/CommandLineTable.h"
+#include "app/Messages.h"
 #include "app/WindowModule.h"
 #include "platform/DebugTrace.h"
 #include "platform/DesktopFeedback.h"
+#include "platform/ProcessStart.h"
 #include "platform/StringBytes.h"
+
+namespace {
+
+// Writes to stderr, as the toolkit's console application does, and keeps
+// what it wrote, for a box.
+class KeptStderrOutput final : public wxMessageOutputStderr {
+ public:
+  void Output(const wxString& text) override {
+    // One message a line, as stderr has it.
+    said += text.EndsWith("\n") ? text : text + "\n";
+    wxMessageOutputStderr::Output(text);
+  }
+  const wxString& Said() const { return said; }
+
+ private:
+  wxString said;
+};
+
+}  // namespace
 
 bool QuorelApp::OnInit() {
   feedback = std::make_unique<WatchFeedback>(NewWindowModuleFeedback());
@@ -15,12 +36,16 @@ bool QuorelApp::OnInit() {
   run = std::make_unique<QuorelRun>(*presenter);
   run->LoadSettings();
   // Command-line errors go to stderr, as the toolkit's console application
-  // sends them, also where its application would show them in a box.
-  wxMessageOutputStderr toStderr;
+  // sends them, also where its application would show them in a box; where
+  // nobody sees stderr (started from Explorer), in a box as well.
+  KeptStderrOutput toStderr;
   wxMessageOutput* const previous = wxMessageOutput::Set(&toStderr);
   const bool parsed = wxApp::OnInit();
   wxMessageOutput::Set(previous);
   if (!parsed) {
+    if (StandardErrorUnseen()) {
+      presenter->ShowBox(CommandLineErrorMessage(ToBytes(toStderr.Said())));
+    }
     return false;
   }
   if (!run->Watching()) {
