@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import sys
 
-from quorel_test import (SOURCE, QuorelTestCase, clear_calls, find_window, headless_env, loaded_libraries,
+from quorel_test import (SOURCE, QuorelTestCase, answer_box, clear_calls, find_window, headless_env, loaded_libraries,
                          read_calls, write_settings)
 
 USAGE = (b"Usage: quorel [--html] [--pdf] [--watch] [--config] [--notify] [--help] [--version] ReST Source File...\n"
@@ -77,6 +77,22 @@ class CommandLineTest(QuorelTestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(self.converters(), [])
                 self.assertFalse(os.path.exists(self.config_path))
+
+    def test_errors_are_said_in_a_box_where_nobody_sees_stderr(self):
+        """Started without stderr (as Windows starts quorel.exe from
+        Explorer), a command-line error is said in a box too, answered here
+        with Enter; without a display, nothing waits."""
+        for args in ([b"--bogus", b"a.rst"], [b"--watch", b"a.rst"]):
+            for display in (True, False):
+                with self.subTest(args=args, display=display):
+                    env = dict(os.environ, PATH=self.path) if display else headless_env(PATH=self.path)
+                    process = subprocess.Popen([self.quorel, *args], stdout=subprocess.DEVNULL, env=env,
+                                               preexec_fn=lambda: os.close(2))
+                    self.addCleanup(process.kill)
+                    if display:
+                        answer_box("Command-line error", timeout=60)
+                    self.assertEqual(process.wait(timeout=30), 255)
+                    self.assertEqual(self.converters(), [])
 
     def test_help_and_version_print_to_stdout_and_do_nothing_else(self):
         project = open(os.path.join(SOURCE, "CMakeLists.txt")).read()
