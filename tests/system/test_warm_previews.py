@@ -6,7 +6,7 @@ import shutil
 import subprocess
 
 from options_window import WARM_CONVERTER, OptionsWindowDriver, listed, processes_under, wait_until
-from quorel_test import QuorelTestCase, SOURCE
+from quorel_test import QuorelTestCase
 
 
 def pdf_text_and_pages(path: str) -> tuple:
@@ -19,10 +19,7 @@ def pdf_text_and_pages(path: str) -> tuple:
 class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.documents = os.path.join(self.scratch, "documents")
-        os.makedirs(self.documents)
-        self.document = os.path.join(self.documents, "sample.rst")
-        shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
+        self.add_sample_document()
         self.add_private_tmp()
         self.kept = os.path.join(self.scratch, "kept")
         os.makedirs(self.kept)
@@ -46,16 +43,22 @@ class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
         html = listed(os.path.join(styles, "html"), "css")
         self.start("--config", self.document, env=dict(os.environ, TMPDIR=self.tmp))
         previews = {}
+        # Each page's first preview starts its converter directly, while
+        # the converter is loaded for the next ones.
         # The PDF page: first with no style chosen, then each style in turn.
         self.converted("pdf-1.pdf", b"rst2pdf")
         for number, style in enumerate(pdf, start=2):
             self.choose(pdf.index(style))
             previews[style] = self.converted(f"pdf-{number}.pdf", b"rst2pdf")
-        # The HTML page converted ahead with its preselected style, then the others.
+        # The HTML page converted ahead with its preselected style, and again
+        # after a save of the same text; then the other styles.
         self.show_page(1)
-        previews["html4css1.css"] = self.converted("html-1.html", b"rst2html")
+        self.converted("html-1.html", b"rst2html")
+        shutil.copy(self.document, self.document + ".new")
+        os.replace(self.document + ".new", self.document)
+        previews["html4css1.css"] = self.converted("html-2.html", b"rst2html")
         others = [style for style in html if style != "html4css1.css"]
-        for number, style in enumerate(others, start=2):
+        for number, style in enumerate(others, start=3):
             self.choose(html.index(style))
             previews[style] = self.converted(f"html-{number}.html", b"rst2html")
         helpers = processes_under(self.process.pid, WARM_CONVERTER)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -234,7 +235,12 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
   const std::vector<Case> cases = {{"plain", false, 0},      {"status", false, 3},    {"message", false, 1},
                                    {"exception", false, 1}, {"signal", true, SIGTERM}, {"atexit", false, 0},
                                    {"plain", false, 0}};
-  pid_t helper = 0;
+  // The first run starts the program directly, while the helper loads it.
+  const Outcome first = RunToEnd(*warm, wakeups, {"stand-in-converter", "plain"}, programs.Log());
+  EXPECT_EQ(first.end.code, 0);
+  EXPECT_EQ(std::stoi(ReadWhole(programs.Bin() + "/parent")), getpid()) << "the first run directly";
+  pid_t helper = programs.Helper();
+  EXPECT_GT(helper, 0) << "the helper started with the first run";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> arguments{"stand-in-converter", c.name, "an argument with spaces", "-o"};
@@ -244,9 +250,6 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
     const pid_t parent = std::stoi(ReadWhole(programs.Bin() + "/parent"));
     EXPECT_NE(parent, getpid()) << "run by the warm converter";
     EXPECT_EQ(parent, programs.Helper());
-    if (helper == 0) {
-      helper = parent;
-    }
     EXPECT_EQ(parent, helper) << "one helper for every run";
     EXPECT_EQ(direct.end.signalled, c.signalled);
     EXPECT_EQ(direct.end.code, c.code);
@@ -284,6 +287,10 @@ TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
     const auto cold = NewBackgroundPrograms(wakeups, "");
     const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
     const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
+    // The first start runs the program directly while a helper tries to
+    // load it; the next, at once, is handed to that helper, and runs
+    // directly when the helper fails; the last finds it noted as not kept.
+    warm->Start({"stand-in-converter"}, programs.Log(), [](const ProgramEnd&) {});
     for (int run = 0; run < 2; ++run) {
       const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
       EXPECT_EQ(kept.end.startError, direct.end.startError);
@@ -320,6 +327,52 @@ TEST(WarmConverter, WhatChangedOnDiskIsLoadedAnew) {
   std::filesystem::remove_all(programs.Bin() + "/__pycache__");
 }
 
+// What a run imports as it goes, the helper imports too while that run is
+// under way, so that the next run finds it loaded; the helper itself never
+// runs the program.
+TEST(WarmConverter, WhatARunImportsIsLoadedAheadForTheNext) {
+  Programs programs;
+  programs.Write("lazy_module.py",
+                 "import os\n"
+                 "with open(os.path.join(os.path.dirname(__file__), 'imports'), 'a') as note:\n"
+                 "    note.write('%d\\n' % os.getpid())\n");
+  programs.Write("stand-in-converter", "#!/usr/bin/python3\n"
+                                       "import os, sys, time\n"
+                                       "def imported_by(pid):\n"
+                                       "    with open(os.path.dirname(__file__) + '/imports') as note:\n"
+                                       "        return str(pid) in note.read().split()\n"
+                                       "def convert():\n"
+                                       "    print('loaded already', 'lazy_module' in sys.modules)\n"
+                                       "    import lazy_module\n"
+                                       "    with open('/proc/%d/cmdline' % os.getppid(), 'rb') as parent:\n"
+                                       "        warm = b'quorel-warm.py' in parent.read()\n"
+                                       "    print('run by the helper', warm)\n"
+                                       "    if not warm:\n"
+                                       "        return\n"
+                                       "    for _ in range(1000):\n"
+                                       "        if imported_by(os.getppid()):\n"
+                                       "            break\n"
+                                       "        time.sleep(0.01)\n"
+                                       "    print('imported by the helper meanwhile', imported_by(os.getppid()))\n"
+                                       "convert()\n");
+  PolledWakeups wakeups;
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  // The first run, started directly, starts the helper: whatever it
+  // imports is its own. The second is the helper's first.
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+            "loaded already False\nrun by the helper False\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+            "loaded already False\nrun by the helper True\nimported by the helper meanwhile True\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+            "loaded already True\nrun by the helper True\nimported by the helper meanwhile True\n");
+  const pid_t helper = programs.Helper();
+  const std::string imports = ReadWhole(programs.Bin() + "/imports");
+  EXPECT_EQ(std::count(imports.begin(), imports.end(), '\n'), 3) << "the direct run, the helper's first, the helper";
+  EXPECT_NE(imports.find(std::to_string(helper) + "\n"), std::string::npos) << imports;
+  warm->Release();
+  std::filesystem::remove_all(programs.Bin() + "/__pycache__");
+}
+
 // Stop ends the warm run with what it started, at any moment, and the
 // helper stays for the next; Release ends the helper.
 TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
@@ -337,6 +390,8 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
   const auto note = [&](const ProgramEnd&) { ended = true; };
 
   // Stopped before the helper has even loaded the program: it never runs.
+  // (The first start, which starts the helper, runs the program directly.)
+  ASSERT_TRUE(warm->Start({"stand-in-converter", "quick"}, programs.Log(), note).Started());
   ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
   warm->Stop();
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
