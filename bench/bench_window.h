@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/window.h>
 
 #include "conversion/ConversionCommands.h"
 #include "conversion/OutputFormats.h"
@@ -84,6 +85,21 @@ class BenchApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
+
+// The page's saves no longer followed, its previews ended, `frame` gone.
+inline void CloseWindow(DocumentFollower& follower, PreviewScheduler& scheduler, wxWindow* frame) {
+  follower.Stop();
+  scheduler.End();
+  frame->Destroy();
+  wxTheApp->Yield(true);
+}
+
+// The toolkit ended, after everything of the window has gone; `status` back.
+inline int EndWindowBench(int status) {
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}
 
 // Checks the arguments (INSTALLATION_FOLDER DOCUMENT) and starts the toolkit;
 // false, said on stderr, when either fails.

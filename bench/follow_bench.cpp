@@ -90,12 +90,7 @@ int main(int argc, char** argv) {
       status = 1;
     }
     std::printf("%.1f %.1f\n", alone, followed);
-    follower->Stop();
-    scheduler.End();
-    frame->Destroy();
-    wxTheApp->Yield(true);
+    bench::CloseWindow(*follower, scheduler, frame);
   }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return bench::EndWindowBench(status);
 }

@@ -126,12 +126,7 @@ int main(int argc, char** argv) {
       status = 1;
     }
     std::printf("%.1f %.1f %.1f %.1f\n", times[0], times[1], times[2], times[3]);
-    follower->Stop();
-    scheduler.End();
-    frame->Destroy();
-    wxTheApp->Yield(true);
+    bench::CloseWindow(*follower, scheduler, frame);
   }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return bench::EndWindowBench(status);
 }

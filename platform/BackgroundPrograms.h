@@ -68,9 +68,8 @@ enum class Network { kReachable, kUnreachable };
 //
 // `warmHelper`, when not empty, is the installation's warm-converter
 // script: a program that is a Python script is then kept loaded, by its
-// own interpreter running that script, from its first start (which starts
-// the program directly, while that process loads it) until Release(), and
-// each later start runs in a fresh child of that process:
+// own interpreter running that script, from its first start until
+// Release(), and each later start runs in a fresh child of that process:
 // the same program, arguments, folder, limits and ending as when started
 // directly, without the interpreter's start and the program's imports.
 // Whatever cannot be run that way (not a Python script, an import that

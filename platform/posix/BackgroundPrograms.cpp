@@ -153,10 +153,6 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
         RecordRunningProgram(WarmRecordPath(), warm->Pid());
       }
       warmWatch = wakeups.WhenReady(warm->Socket(), [this] { WarmReplies(); });
-      // This run starts the program itself, alongside the helper loading
-      // it: through the helper it would wait for that load and then pay
-      // for the fork, and come later than the program started directly.
-      return false;
     }
     std::error_code noFolder;
     const std::string folder = std::filesystem::current_path(noFolder).string();

@@ -160,12 +160,6 @@ class WarmPreviewEndsTest(PreviewEndsTest):
         os.chmod(path, 0o755)
 
     def started(self) -> tuple:
-        # The first preview starts the converter directly, while the warm
-        # converter loads it; after a save, the next is the warm converter's.
-        super().started()
-        with open(self.document + ".new", "w") as document:
-            document.write("Title\n=====\n\nSaved once more.\n")
-        os.replace(self.document + ".new", self.document)
         converter, background = super().started()
         pdf = [pid for pid in self.helpers if pid in processes_under(self.process.pid, b"rst2pdf")]
         self.assertEqual(len(pdf), 1, "one warm converter for the PDF page")

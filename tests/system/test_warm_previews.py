@@ -43,22 +43,16 @@ class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
         html = listed(os.path.join(styles, "html"), "css")
         self.start("--config", self.document, env=dict(os.environ, TMPDIR=self.tmp))
         previews = {}
-        # Each page's first preview starts its converter directly, while
-        # the converter is loaded for the next ones.
         # The PDF page: first with no style chosen, then each style in turn.
         self.converted("pdf-1.pdf", b"rst2pdf")
         for number, style in enumerate(pdf, start=2):
             self.choose(pdf.index(style))
             previews[style] = self.converted(f"pdf-{number}.pdf", b"rst2pdf")
-        # The HTML page converted ahead with its preselected style, and again
-        # after a save of the same text; then the other styles.
+        # The HTML page converted ahead with its preselected style, then the others.
         self.show_page(1)
-        self.converted("html-1.html", b"rst2html")
-        shutil.copy(self.document, self.document + ".new")
-        os.replace(self.document + ".new", self.document)
-        previews["html4css1.css"] = self.converted("html-2.html", b"rst2html")
+        previews["html4css1.css"] = self.converted("html-1.html", b"rst2html")
         others = [style for style in html if style != "html4css1.css"]
-        for number, style in enumerate(others, start=3):
+        for number, style in enumerate(others, start=2):
             self.choose(html.index(style))
             previews[style] = self.converted(f"html-{number}.html", b"rst2html")
         helpers = processes_under(self.process.pid, WARM_CONVERTER)

@@ -235,12 +235,7 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
   const std::vector<Case> cases = {{"plain", false, 0},      {"status", false, 3},    {"message", false, 1},
                                    {"exception", false, 1}, {"signal", true, SIGTERM}, {"atexit", false, 0},
                                    {"plain", false, 0}};
-  // The first run starts the program directly, while the helper loads it.
-  const Outcome first = RunToEnd(*warm, wakeups, {"stand-in-converter", "plain"}, programs.Log());
-  EXPECT_EQ(first.end.code, 0);
-  EXPECT_EQ(std::stoi(ReadWhole(programs.Bin() + "/parent")), getpid()) << "the first run directly";
-  pid_t helper = programs.Helper();
-  EXPECT_GT(helper, 0) << "the helper started with the first run";
+  pid_t helper = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> arguments{"stand-in-converter", c.name, "an argument with spaces", "-o"};
@@ -250,6 +245,9 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
     const pid_t parent = std::stoi(ReadWhole(programs.Bin() + "/parent"));
     EXPECT_NE(parent, getpid()) << "run by the warm converter";
     EXPECT_EQ(parent, programs.Helper());
+    if (helper == 0) {
+      helper = parent;
+    }
     EXPECT_EQ(parent, helper) << "one helper for every run";
     EXPECT_EQ(direct.end.signalled, c.signalled);
     EXPECT_EQ(direct.end.code, c.code);
@@ -287,9 +285,9 @@ TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
     const auto cold = NewBackgroundPrograms(wakeups, "");
     const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
     const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
-    // The first start runs the program directly while a helper tries to
-    // load it; the next, at once, is handed to that helper, and runs
-    // directly when the helper fails; the last finds it noted as not kept.
+    // A start that the next one stops, handed to a helper still loading
+    // the program; the next runs directly once the helper fails, the last
+    // finds the program noted as not kept.
     warm->Start({"stand-in-converter"}, programs.Log(), [](const ProgramEnd&) {});
     for (int run = 0; run < 2; ++run) {
       const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
@@ -357,17 +355,13 @@ TEST(WarmConverter, WhatARunImportsIsLoadedAheadForTheNext) {
                                        "convert()\n");
   PolledWakeups wakeups;
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
-  // The first run, started directly, starts the helper: whatever it
-  // imports is its own. The second is the helper's first.
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
-            "loaded already False\nrun by the helper False\n");
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
             "loaded already False\nrun by the helper True\nimported by the helper meanwhile True\n");
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
             "loaded already True\nrun by the helper True\nimported by the helper meanwhile True\n");
   const pid_t helper = programs.Helper();
   const std::string imports = ReadWhole(programs.Bin() + "/imports");
-  EXPECT_EQ(std::count(imports.begin(), imports.end(), '\n'), 3) << "the direct run, the helper's first, the helper";
+  EXPECT_EQ(std::count(imports.begin(), imports.end(), '\n'), 2) << "by the first run, and by the helper";
   EXPECT_NE(imports.find(std::to_string(helper) + "\n"), std::string::npos) << imports;
   warm->Release();
   std::filesystem::remove_all(programs.Bin() + "/__pycache__");
@@ -390,8 +384,6 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
   const auto note = [&](const ProgramEnd&) { ended = true; };
 
   // Stopped before the helper has even loaded the program: it never runs.
-  // (The first start, which starts the helper, runs the program directly.)
-  ASSERT_TRUE(warm->Start({"stand-in-converter", "quick"}, programs.Log(), note).Started());
   ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
   warm->Stop();
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
