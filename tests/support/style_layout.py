@@ -11,6 +11,7 @@ helpers here read the results back: fonts and glyphs
 `pdftotext -bbox-layout`), and the HTML laid out by headless Chromium.
 """
 import concurrent.futures
+import difflib
 import gzip
 import json
 import os
@@ -181,10 +182,13 @@ def pdf_fonts(pdf: str) -> dict:
 
 
 class Word:
-    __slots__ = ("page", "x0", "y0", "x1", "y1", "text", "line")
+    # line and block: indexes into the page's lists; block is poppler's text
+    # block, in a table one cell (or the cells of one column it runs together).
+    __slots__ = ("page", "x0", "y0", "x1", "y1", "text", "line", "block")
 
-    def __init__(self, page, x0, y0, x1, y1, text, line):
+    def __init__(self, page, x0, y0, x1, y1, text, line, block=0):
         self.page, self.x0, self.y0, self.x1, self.y1, self.text, self.line = page, x0, y0, x1, y1, text, line
+        self.block = block
 
     def __repr__(self):
         return f"p{self.page + 1} {self.text!r} at x {self.x0:.0f}-{self.x1:.0f}, y {self.y0:.0f}-{self.y1:.0f}"
@@ -193,7 +197,7 @@ class Word:
 class Page:
     def __init__(self, number, width, height):
         self.number, self.width, self.height = number, width, height
-        self.words, self.lines = [], []
+        self.words, self.lines, self.blocks = [], [], []
 
 
 def pdf_pages(pdf: str) -> list:
@@ -204,14 +208,20 @@ def pdf_pages(pdf: str) -> list:
     pages = []
     for number, element in enumerate(root.iter("page")):
         page = Page(number, float(element.get("width")), float(element.get("height")))
-        for line_element in element.iter("line"):
-            line = []
-            for word in line_element.iter("word"):
-                line.append(Word(number, float(word.get("xMin")), float(word.get("yMin")),
-                                 float(word.get("xMax")), float(word.get("yMax")), word.text or "", len(page.lines)))
-            if line:
-                page.lines.append(line)
-                page.words.extend(line)
+        for block_element in element.iter("block"):
+            block = []
+            for line_element in block_element.iter("line"):
+                line = []
+                for word in line_element.iter("word"):
+                    line.append(Word(number, float(word.get("xMin")), float(word.get("yMin")),
+                                     float(word.get("xMax")), float(word.get("yMax")), word.text or "",
+                                     len(page.lines), len(page.blocks)))
+                if line:
+                    page.lines.append(line)
+                    page.words.extend(line)
+                    block.extend(line)
+            if block:
+                page.blocks.append(block)
         pages.append(page)
     return pages
 
@@ -226,56 +236,106 @@ def length(value) -> float:
 
 # rst2pdf's own page set-up, used when it converts without a style of ours.
 CONVERTER_PAGE = {"margin-left": "1.8cm", "margin-right": "1.8cm", "margin-top": "2cm", "margin-bottom": "1.5cm"}
+# rst2pdf pads each frame of a page template by 6 pt unless the template
+# gives the frame's paddings: text lines end there, not at the margin.
+FRAME_PADDING = 6.0
 
 
 def text_frame(style_file, page: Page):
-    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down points;
-    style_file None means the converter's own set-up."""
-    if style_file is None:
-        setup = CONVERTER_PAGE
-    else:
-        with open(style_file, encoding="utf-8") as sheet:
-            setup = json.load(sheet).get("pageSetup", {})
-    left = length(setup.get("margin-left", "2cm")) + length(setup.get("margin-gutter", "0cm"))
-    right = page.width - length(setup.get("margin-right", "2cm"))
+    """(left, top, right, bottom) of the body text frame, in pdftotext's top-down
+    points, left and right where the text column ends; style_file None means
+    the converter's own set-up."""
+    sheet = {}
+    if style_file is not None:
+        with open(style_file, encoding="utf-8") as style:
+            sheet = json.load(style)
+    setup = sheet.get("pageSetup", {}) if style_file is not None else CONVERTER_PAGE
+    template = sheet.get("pageTemplates", {}).get(setup.get("firstTemplate", "oneColumn"), {})
+    frame = (template.get("frames") or [[]])[0]
+    pad_left = length(frame[4]) if len(frame) > 4 else FRAME_PADDING
+    pad_right = length(frame[6]) if len(frame) > 6 else FRAME_PADDING
+    left = length(setup.get("margin-left", "2cm")) + length(setup.get("margin-gutter", "0cm")) + pad_left
+    right = page.width - length(setup.get("margin-right", "2cm")) - pad_right
     top = length(setup.get("margin-top", "2cm"))
     bottom = page.height - length(setup.get("margin-bottom", "2cm"))
     return left, top, right, bottom
 
 
+def furniture(pages) -> set:
+    """(page number, line index) of the running header and footer, printed
+    outside the body frame: a page number as the page's first or last line,
+    and lines that, digits aside, recur at the same height on most pages."""
+    keys, seen, found = {}, {}, set()
+    for page in pages:
+        ends = {min(range(len(page.lines)), key=lambda i: page.lines[i][0].y0, default=None),
+                max(range(len(page.lines)), key=lambda i: page.lines[i][-1].y1, default=None)}
+        for index, line in enumerate(page.lines):
+            text = " ".join(w.text for w in line)
+            if index in ends and PAGE_NUMBER.match(text):
+                found.add((page.number, index))
+            keys[(page.number, index)] = key = (re.sub(r"\d+", "#", text), round(line[0].y0))
+            seen[key] = seen.get(key, 0) + 1
+    return found | {place for place, key in keys.items() if seen[key] > max(1, len(pages) // 2)}
+
+
 def words_outside(pages, style_file: str, slack: float = 1.5) -> list:
-    """Words that reach past the left or right edge of the text frame (CJK
-    punctuation may hang one character into the margin, as it is set)."""
+    """Words of the body that reach past the left or right edge of the text
+    column (CJK punctuation may hang one character into the margin, as it
+    is set)."""
     outside = []
+    running = furniture(pages)
     for page in pages:
         left, _, right, _ = text_frame(style_file, page)
         for w in page.words:
             hang = (w.y1 - w.y0) if w.text and w.text[-1] in HANGING else 0
-            if w.x0 < left - slack or w.x1 > right + slack + hang:
+            if (w.x0 < left - slack or w.x1 > right + slack + hang) and (page.number, w.line) not in running:
                 outside.append(w)
     return outside
 
 
-def row_words(word, page) -> set:
-    """The words of at least three letters printed level with `word`: the
-    text of its table row, or of its line."""
-    return {w.text for w in page.words if len(w.text) >= 3 and w.y0 < word.y1 and word.y0 < w.y1}
+def counterparts(pages, reference_pages, least: int = 3) -> dict:
+    """{id of a word of `pages`: the word of reference_pages printing the same
+    text at the same point of the document}, from runs of at least `least`
+    words that read alike in both (a lone common word may pair wrongly)."""
+    ours = [w for p in pages for w in p.words]
+    theirs = [w for p in reference_pages for w in p.words]
+    matcher = difflib.SequenceMatcher(None, [w.text for w in ours], [w.text for w in theirs])
+    found = {}
+    for a, b, size in matcher.get_matching_blocks():
+        if size >= least:
+            found.update((id(ours[a + i]), theirs[b + i]) for i in range(size))
+    return found
+
+
+def block_span(page, block) -> tuple:
+    words = page.blocks[block]
+    return min(w.y0 for w in words), max(w.y1 for w in words)
 
 
 def words_past_converter(pages, style_file: str, reference_pages, slack: float = 1.5) -> list:
-    """Words off the paper, or outside the text frame where the converter's
-    own style keeps the document inside its frame (reference_pages; None
-    when it was not converted). rst2pdf makes tables with narrow columns
-    wider than the frame with its own style too: a word outside is where
-    the converter's own words are outside when its row shares a word with
-    a row of theirs."""
-    theirs = set()
-    for word in words_outside(reference_pages or [], None, slack):
-        theirs |= row_words(word, reference_pages[word.page])
+    """Words off the paper, or outside the text frame in a table row that the
+    converter's own style keeps inside (reference_pages; None when it was
+    not converted). rst2pdf makes tables with narrow columns wider than the
+    frame with its own style too, and which words of a row reach past it
+    depends on the font: a word outside is let pass when a word of its line,
+    found in the converter's pages by the text around it, lies in a cell
+    level with a cell of theirs that reaches outside, the same table row."""
+    reference_pages = reference_pages or []
+    spilling = {}
+    for word in words_outside(reference_pages, None, slack):
+        spilling.setdefault(word.page, set()).add(block_span(reference_pages[word.page], word.block))
+    outside = words_outside(pages, style_file, slack)
+    twins = counterparts(pages, reference_pages) if outside and spilling else {}
+
+    def in_spilling_row(twin):
+        top, bottom = block_span(reference_pages[twin.page], twin.block)
+        return any(y0 < bottom and top < y1 for y0, y1 in spilling.get(twin.page, ()))
+
     faults = []
-    for word in words_outside(pages, style_file, slack):
+    for word in outside:
         page = pages[word.page]
-        if word.x0 < 0 or word.x1 > page.width or not row_words(word, page) & theirs:
+        if word.x0 < 0 or word.x1 > page.width or not any(
+                in_spilling_row(twins[id(w)]) for w in page.lines[word.line] if id(w) in twins):
             faults.append(word)
     return faults
 
@@ -315,17 +375,36 @@ def broken_words(pages, expected) -> list:
 PAGE_NUMBER = re.compile(r"^[\W\d]*\d+[\W\d]*$")
 
 
+TABLE_TITLE = re.compile(r"^\s*\.\. (?:table|csv-table|list-table):: +(\S.*)$")
+
+
+def table_titles(source: str) -> list:
+    """The titles the document's table directives give, as printed (inline literals
+    and emphasis without their marks)."""
+    with open(source, encoding="utf-8") as document:
+        return [" ".join(re.sub(r"``|\*\*?|\\", "", match.group(1)).split())
+                for match in map(TABLE_TITLE.match, document) if match]
+
+
 def captions_at_page_end(pages, captions, style_file: str) -> list:
-    """Captions printed as the last text line of a page, away from what they caption."""
+    """Captions printed as the last text of a page, away from what they
+    caption. A caption may run over lines; poppler keeps it one block, and
+    the table below it is text below that block on the same page."""
     orphans = []
     for page in pages:
         _, top, _, bottom = text_frame(style_file, page)
-        body = [line for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2
-                and not PAGE_NUMBER.match(" ".join(w.text for w in line))]
-        if not body:
-            continue
-        last = " ".join(w.text for w in max(body, key=lambda line: line[0].y0))
-        orphans += [f"p{page.number + 1}: {caption!r}" for caption in captions if last.startswith(caption)]
+        body = [w for line in page.lines if top - 2 <= line[0].y0 and line[-1].y1 <= bottom + 2
+                and not PAGE_NUMBER.match(" ".join(w.text for w in line)) for w in line]
+        for line in page.lines:
+            text = " ".join(w.text for w in line)
+            caption = next((c for c in captions if len(text) >= min(len(c), 12)
+                            and (c.startswith(text) or text.startswith(c))), None)
+            if caption is None:
+                continue
+            block = line[0].block
+            end = max(w.y1 for w in page.blocks[block])
+            if not any(w.y0 >= end - 1 for w in body if w.block != block):
+                orphans.append(f"p{page.number + 1}: {caption!r}")
     return orphans
 
 

@@ -30,8 +30,6 @@ FIELD_NAMES = {
     "kvm-api": ["Capability:", "Architectures:", "Type:", "Parameters:", "Returns:"],
     "directives": ["Elements:", "Arguments:", "Options:", "Content:"],
 }
-# Every table caption of the document ("Table 1-10:" cannot pass for "Table 1-1:").
-CAPTIONS = {"proc": [f"Table 1-{n}:" for n in range(1, 13)]}
 
 
 def pdf_cases(document, style):
@@ -47,10 +45,11 @@ def pdf_cases(document, style):
         ("text no smaller than 5 pt", lambda c: [f"{size:.1f} pt"] if (size := layout.smallest_text(c.pages)) < 5
          else []),
     ] + ([("field names whole", lambda c: layout.broken_words(c.pages, FIELD_NAMES[document]))]
-         if document in FIELD_NAMES else []) + (
-        [("captions on the page of their table",
-          lambda c: layout.captions_at_page_end(c.pages, CAPTIONS[document], c.style_file))]
-        if document in CAPTIONS else []) + (
+         if document in FIELD_NAMES else []) + [
+        # Every titled table of the document, whole titles ("Table 1-10: ..."
+        # cannot pass for "Table 1-1: ...").
+        ("captions on the page of their table",
+         lambda c: layout.captions_at_page_end(c.pages, layout.table_titles(c.source), c.style_file))] + (
         [("CJK lines without wide gaps", lambda c: layout.wide_gaps(c.pages)[:10])]
         if document in CJK_DOCUMENTS and style in CJK_STYLES else []) + (
         [("formulas typeset", math_faults)] if document == "memory-model" else [])
@@ -106,13 +105,7 @@ HTML_CASES = [
 
 # HTML faults the whole documents show that the HTML styles do not yet
 # avoid: (document, style, check) -> what is seen. Reported as skipped.
-KNOWN_HTML_FAULTS = {
-    **{("kvm-api", style, "printed: literal blocks wrap, nothing cut or past the page"):
-       "printed, the table of KVM_X86_QUIRK_* names runs 36 px past the body"
-       for style in ("html4css1.css", "dark.css", "print-serif.css")},
-    ("kvm-api", "print-serif.css", "nothing past the text column or its box"):
-        "the table of KVM_X86_QUIRK_* names runs past the text column",
-}
+KNOWN_HTML_FAULTS = {}
 
 
 class StyleLayoutTest(QuorelTestCase):
