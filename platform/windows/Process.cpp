@@ -9,27 +9,13 @@
 
 #include "platform/ErrorOutputReading.h"
 #include "platform/windows/CommandLineQuoting.h"
+#include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
 
 namespace {
-
-// Every program started is in this job, whose last handle closes with this
-// process however it ends: a converter never outlives Quorel.
-HANDLE ConverterJob() {
-  static HANDLE const job = [] {
-    HANDLE const made = CreateJobObjectW(nullptr, nullptr);
-    if (made != nullptr) {
-      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-      SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    }
-    return made;
-  }();
-  return job;
-}
 
 // An inheritable copy of one of this process's standard handles, or of the
 // null device when it has none.
