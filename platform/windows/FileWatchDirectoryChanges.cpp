@@ -201,7 +201,8 @@ class DirectoryChangesWatch final : public FileWatch {
     ResetEvent(ready.Get());
     std::size_t firstChanged = reads.size();
     for (std::size_t index = 0; index < reads.size(); ++index) {
-      if (reads[index]->Take(changes.touched) && index < firstChanged) {
+      const bool wayChanged = reads[index]->Take(changes.touched);
+      if (wayChanged && firstChanged == reads.size()) {
         firstChanged = index;
       }
     }
@@ -219,13 +220,15 @@ class DirectoryChangesWatch final : public FileWatch {
  private:
   // The read already running for `lookout`, taken out of `reads`, if it still reads.
   std::unique_ptr<FolderRead> Kept(const Lookout& lookout) {
+    std::unique_ptr<FolderRead> kept;
     for (auto& read : reads) {
       if (read && !read->Failed() && read->Looksout().document == lookout.document &&
           SameName(read->Looksout().folder, lookout.folder) && SameName(read->Looksout().name, lookout.name)) {
-        return std::move(read);
+        kept = std::move(read);
+        break;
       }
     }
-    return nullptr;
+    return kept;
   }
 
   FileHandle ready;
