@@ -1,4 +1,5 @@
-// Stands in for rst2pdf and rst2html (copied under those names): appends its
+// Stands in for rst2pdf and rst2html (copied under those names), or for any
+// program that is only to be seen started (under another name): appends its
 // name and the arguments its C runtime split from the command line, as one
 // JSON array a line, to the file QUOREL_STAND_IN_RECORD names; writes the
 // output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
@@ -70,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
         output = argv[i + 1];
       }
     }
-  } else if (argc > 1) {
+  } else if (name.find(L"html") != std::wstring::npos && argc > 1) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);

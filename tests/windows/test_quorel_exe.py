@@ -467,6 +467,57 @@ class QuorelExeTest(unittest.TestCase):
                 else:
                     self.assertFalse(os.path.exists(config))
 
+    def test_the_html_page_opens_the_converted_page_in_the_browser(self):
+        """No web view runs here (wine has no engine to test one with), so the
+        HTML page says so; the page is converted into the window's private
+        folder as on Linux, and the page's button, the user's own action,
+        opens it with the desktop's browser: a recording stand-in, set as
+        the program Windows opens .html files with."""
+        rst = windows_path(self.document("docs", "page.rst"))
+        browser = os.path.join(self.bin, "browser.exe")
+        shutil.copy(STAND_IN, browser)
+        # Where wine looks for file types: its HKCR is the machine's classes
+        # alone (Windows would also read the user's, HKCU\Software\Classes).
+        classes = "HKCR"
+        registry = [("add", f"{classes}\\.html", "/ve", "/d", "QuorelTestPage", "/f"),
+                    ("add", f"{classes}\\QuorelTestPage\\shell\\open\\command", "/ve", "/d",
+                     f'"{windows_path(browser)}" "%1"', "/f")]
+        for entry in registry:
+            self.addCleanup(self.run_quorel, "delete", entry[1], "/f", program=["reg"])
+            self.assertEqual(self.run_quorel(*entry, program=["reg"]).status, 0)
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch)
+        try:
+            window = self.wait_for_window("Quorel", child)
+            focus(window)
+            xdotool("key", "ctrl+Tab")  # to the HTML page
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "rst2html.exe"]:
+                self.assertLess(time.monotonic(), deadline, "the HTML page is converted")
+                time.sleep(0.3)
+            time.sleep(2)
+            screenshot("html-page.png")
+            [converted] = [run for run in self.recorded() if run[0] == "rst2html.exe"]
+            page = converted[-1]
+            self.assertNotIn("docs", page, "converted into the private folder, not beside the document")
+            xdotool("key", "alt+o")
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "browser.exe"] and time.monotonic() < deadline:
+                time.sleep(0.3)
+            screenshot("html-page-opened.png")
+            self.assertEqual([run for run in self.recorded() if run[0] == "browser.exe"], [["browser.exe", page]])
+            focus(window)
+            xdotool("key", "Escape")
+            _, errors = child.communicate(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 0, errors)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "docs", "page.rst.html")))
+
     def test_the_window_saves_the_style_chosen_by_pointer(self):
         rst = windows_path(self.document("my notes", "chapter é.rst"))
         env = dict(os.environ, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
