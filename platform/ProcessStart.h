@@ -9,3 +9,9 @@
 // Ctrl+C), this process ends at that request once the programs the runner
 // started have ended too, or have been ended.
 void PrepareInheritedProcessState();
+
+// Whether what this process writes to its standard error goes where nobody
+// sees it: it was started without one (as Windows starts a GUI program from
+// Explorer or the Start menu, with no console to attach to), so
+// PrepareInheritedProcessState opened it on the null device.
+bool StandardErrorUnseen();

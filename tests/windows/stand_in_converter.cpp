@@ -8,7 +8,9 @@
 // before writing anything else; with QUOREL_STAND_IN_WAIT_WHILE, it then
 // waits as long as the file that names exists. With QUOREL_STAND_IN_HOLD_ON,
 // it ignores a console's Ctrl+C, as a converter busy in a library may, so
-// that only its caller can end it.
+// that only its caller can end it. With QUOREL_STAND_IN_STYLES, a folder,
+// it copies the style file it was given (after -s or --stylesheet) there,
+// under its own name, as it was while it ran.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,6 +58,12 @@ int wmain(int argc, wchar_t** argv) {
     if (FILE* const file = _wfopen(record.c_str(), L"ab")) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fclose(file);
+    }
+  }
+  const std::wstring styles = Variable(L"QUOREL_STAND_IN_STYLES");
+  for (int i = 1; !styles.empty() && i + 1 < argc; ++i) {
+    if (std::wcscmp(argv[i], L"-s") == 0 || std::wcscmp(argv[i], L"--stylesheet") == 0) {
+      CopyFileW(argv[i + 1], (styles + L"\\" + name).c_str(), FALSE);
     }
   }
   Sleep(static_cast<DWORD>(std::wcstoul(Variable(L"QUOREL_STAND_IN_SLEEP_MS").c_str(), nullptr, 10)));
