@@ -24,7 +24,8 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
     table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, format->switchDescription,
                      wxCMD_LINE_VAL_STRING, 0});
   }
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch, kWatchDescription, wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch,
+                   "Convert again after each save of the document, until interrupted", wxCMD_LINE_VAL_STRING, 0});
   table.push_back(
       {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
   table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch, kNotifyDescription, wxCMD_LINE_VAL_STRING, 0});

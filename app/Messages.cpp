@@ -272,6 +272,14 @@ std::string EditorFailureText(const std::string& file, int error) {
   return "Could not open " + Printable(file) + " in an editor: " + Reason(error) + ".";
 }
 
+std::string BrowserFailureText(const std::string& page, int error) {
+  if (error == 0) {
+    return "No browser to open " + Printable(page) +
+           " with: choose a default browser, or an application for .html files, in Windows' settings.";
+  }
+  return "Could not open " + Printable(page) + " in the browser: " + Reason(error) + ".";
+}
+
 std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds,
                           const ComplaintCounts& complaints) {
   // Tenths by hand: the decimal mark stays a point in every locale.

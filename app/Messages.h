@@ -64,6 +64,9 @@ std::string ComplaintSeverityText(ComplaintSeverity severity);
 // Why the document could not be opened at a complaint's line: the editor's
 // start failed with `error`, or (0) there is no editor to start.
 std::string EditorFailureText(const std::string& file, int error);
+// Why the converted page could not be opened in the browser: starting it
+// failed with `error`, or (0) no browser is set for the page's type.
+std::string BrowserFailureText(const std::string& page, int error);
 // "--watch": what one conversion did, "Converted a.rst to a.rst.pdf (1.2 s)",
 // with what the converter complained of: "(1.2 s, 1 error, 2 warnings)".
 std::string ConvertedText(const OutputFormat& format, const std::string& rstFile, double seconds,

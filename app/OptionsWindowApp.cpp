@@ -66,3 +66,7 @@ std::string OptionsWindowApp::ComplaintSeverityText(ComplaintSeverity severity) 
 std::string OptionsWindowApp::EditorFailureText(const std::string& file, int error) {
   return ::EditorFailureText(file, error);
 }
+
+std::string OptionsWindowApp::BrowserFailureText(const std::string& page, int error) {
+  return ::BrowserFailureText(page, error);
+}

@@ -24,6 +24,7 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
   std::string PreviewDocumentNotice(PreviewDocumentReason reason) override;
   std::string ComplaintSeverityText(ComplaintSeverity severity) override;
   std::string EditorFailureText(const std::string& file, int error) override;
+  std::string BrowserFailureText(const std::string& page, int error) override;
 
   const ParsedCommandLine& line;
   std::unique_ptr<DesktopFeedback> feedback;

@@ -2,8 +2,7 @@
 
 // What this platform offers, where Linux and Windows differ.
 
-// The usage lines of --watch and --notify.
-extern const char kWatchDescription[];
+// The usage line of --notify.
 extern const char kNotifyDescription[];
 // The exit statuses after 0, 1 and 255 (each line ends in "\n"; may be "").
 extern const char kEndingStatusLines[];

@@ -5,7 +5,8 @@
 #
 # The libraries built by scripts/windows-deps.sh (wxMSW, expat) are found
 # when their folder is given: -DQUOREL_WINDOWS_PREFIX=<folder>, or the
-# environment variable of the same name.
+# environment variable of the same name; those of scripts/windows-poppler.sh
+# (poppler, FreeType) likewise with QUOREL_POPPLER_PREFIX.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,13 +17,15 @@ set(CMAKE_RC_COMPILER ${QUOREL_MINGW_HOST}-windres)
 set(CMAKE_AR ${QUOREL_MINGW_HOST}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUOREL_MINGW_HOST}-ranlib CACHE FILEPATH "")
 
-if(NOT QUOREL_WINDOWS_PREFIX AND DEFINED ENV{QUOREL_WINDOWS_PREFIX})
-  set(QUOREL_WINDOWS_PREFIX $ENV{QUOREL_WINDOWS_PREFIX})
-endif()
-# try_compile projects read this file again and need the same answer.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUOREL_WINDOWS_PREFIX)
+foreach(prefix QUOREL_WINDOWS_PREFIX QUOREL_POPPLER_PREFIX)
+  if(NOT ${prefix} AND DEFINED ENV{${prefix}})
+    set(${prefix} $ENV{${prefix}})
+  endif()
+  # try_compile projects read this file again and need the same answer.
+  list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ${prefix})
+endforeach()
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QUOREL_MINGW_HOST} ${QUOREL_WINDOWS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH /usr/${QUOREL_MINGW_HOST} ${QUOREL_WINDOWS_PREFIX} ${QUOREL_POPPLER_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -23,7 +23,8 @@ class EventLoopWakeups {
   virtual std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) = 0;
 };
 
-// The toolkit's event loop (GLib's main context).
+// The toolkit's event loop (GLib's main context; on Windows the system's wait threads post
+// to it, and the handle is one WaitForSingleObject takes).
 std::unique_ptr<EventLoopWakeups> NewEventLoopWakeups();
 
 // Programs started one at a time without waiting, their end reported from

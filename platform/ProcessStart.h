@@ -5,7 +5,9 @@
 // meant for them lands in a file opened later) and child-exit signals ignored
 // (which would lose the converters' exit statuses). SIGPIPE is ignored from
 // here on: a reader of the standard streams that has gone loses the lines,
-// and ends nothing.
+// and ends nothing. Where a console asks its programs to end (Windows'
+// Ctrl+C), this process ends at that request once the programs the runner
+// started have ended too, or have been ended.
 void PrepareInheritedProcessState();
 
 // Whether what this process writes to its standard error goes where nobody

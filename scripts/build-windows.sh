@@ -12,11 +12,13 @@ dist=${QUOREL_DIST_DIR:-$root/dist}
 
 # Its last line is the folder with wxMSW and expat.
 prefix=$("$root/scripts/windows-deps.sh" | tail -n 1)
+# And the one with poppler and FreeType.
+poppler_prefix=$("$root/scripts/windows-poppler.sh" | tail -n 1)
 version=$(sed -n 's/^project(Quorel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" -DQUOREL_WINDOWS_PREFIX="$prefix" \
-  -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF >/dev/null
+  -DQUOREL_POPPLER_PREFIX="$poppler_prefix" -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF >/dev/null
 cmake --build "$build" -j2
 
 work=$(mktemp -d)

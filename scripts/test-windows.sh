@@ -16,12 +16,15 @@ deps_out=$(mktemp)
 trap 'rm -f "$deps_out"' EXIT
 "$root/scripts/windows-deps.sh" | tee "$deps_out" >&2
 prefix=$(tail -n 1 "$deps_out")
+# Then poppler and FreeType, for the options window's PDF preview.
+"$root/scripts/windows-poppler.sh" | tee "$deps_out" >&2
+poppler_prefix=$(tail -n 1 "$deps_out")
 rm -f "$deps_out"
 
 start=$SECONDS
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \
-  -DQUOREL_WINDOWS_PREFIX="$prefix" -DQUOREL_TESTS=ON -DQUOREL_BENCH=OFF >/dev/null
+  -DQUOREL_WINDOWS_PREFIX="$prefix" -DQUOREL_POPPLER_PREFIX="$poppler_prefix" -DQUOREL_TESTS=ON -DQUOREL_BENCH=OFF >/dev/null
 cmake --build "$build" -j2
 echo "test-windows: built in $((SECONDS - start)) s"
 QUOREL_WINDOWS_BUILD_DIR="$build" "$root/scripts/lint.sh" --windows

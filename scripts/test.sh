@@ -9,12 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh" --test
 
-# The Windows build's libraries (wxMSW, expat) take long to build the first
-# time: they build in the background at the lowest priority while the Linux
-# suite runs, using what CPU it leaves, and are ready (or found in their
-# cache) by the time the Windows checks need them.
+# The Windows build's libraries (wxMSW and expat, then poppler and
+# FreeType) take long to build the first time: they build in the
+# background at the lowest priority while the Linux suite runs, using what
+# CPU it leaves, and are ready (or found in their cache) by the time the
+# Windows checks need them.
 windows_deps_log=$(mktemp)
-setsid nice -n 19 "$root/scripts/windows-deps.sh" >"$windows_deps_log" 2>&1 &
+setsid nice -n 19 sh -c '"$1/scripts/windows-deps.sh" && "$1/scripts/windows-poppler.sh"' windows-deps "$root" \
+  >"$windows_deps_log" 2>&1 &
 windows_deps=$!
 trap 'kill -- -"$windows_deps" 2>/dev/null || true; rm -f "$windows_deps_log"' EXIT
 
@@ -97,6 +99,6 @@ if ! wait "$windows_deps"; then
   cat "$windows_deps_log" >&2
   exit 1
 fi
-grep '^windows-deps: built in' "$windows_deps_log" || true
+grep '^windows-\(deps\|poppler\): \(built in\|.* done after\)' "$windows_deps_log" || true
 "$root/scripts/test-windows.sh"
 echo "all tests passed"

@@ -24,4 +24,7 @@ class OptionsWindowHost {
   // Why `file` could not be opened for a complaint: `error` from starting
   // the editor, or 0 when there is no editor to start.
   virtual std::string EditorFailureText(const std::string& file, int error) = 0;
+  // Why the converted page could not be opened in the browser: `error`
+  // from starting it, or 0 when no browser is set for the page.
+  virtual std::string BrowserFailureText(const std::string& page, int error) = 0;
 };

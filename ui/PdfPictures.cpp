@@ -72,3 +72,16 @@ long long LargestPicturePixels(const std::string& pdf) {
   }
   return largest;
 }
+
+bool PicturesDrawable(const std::string& pdf, std::string& error) {
+  const long long pixels = LargestPicturePixels(pdf);
+  if (pixels >= 0 && pixels <= kMostPicturePixels) {
+    return true;
+  }
+  error = pixels < 0 ? "a picture in it has a size that cannot be read before drawing, so it is not drawn"
+                     : "a picture in it has " + std::to_string(pixels / 1000000) +
+                           " million pixels, more than the preview draws (" +
+                           std::to_string(kMostPicturePixels / 1000000) +
+                           " million); the conversion itself is not affected";
+  return false;
+}

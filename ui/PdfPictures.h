@@ -12,3 +12,7 @@ inline constexpr long long kMostPicturePixels = 40'000'000;
 // text, whatever its data's compression); -1 when a size is not a plain
 // number, so cannot be known before drawing.
 long long LargestPicturePixels(const std::string& pdf);
+
+// Whether every picture in the PDF file may be drawn; false with `error`
+// saying why not.
+bool PicturesDrawable(const std::string& pdf, std::string& error);

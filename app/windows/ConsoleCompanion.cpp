@@ -40,6 +40,12 @@ std::wstring GuiProgramBesideThis() {
   return path.substr(0, path.find_last_of(L"\\/") + 1) + L"quorel.exe";
 }
 
+// Ctrl+C reaches quorel.exe through the console both share; this one
+// stays to report how it ended. A handler, not the console's "ignore"
+// setting, which quorel.exe and its converters would inherit: they must
+// still end at Ctrl+C.
+BOOL WINAPI OutliveConsoleRequest(DWORD /*request*/) { return TRUE; }
+
 void Say(const char* text) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::char_traits<char>::length(text)), &written,
@@ -57,9 +63,7 @@ int main() {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  // Ctrl+C reaches quorel.exe through the console both share; this one
-  // stays to report how it ended.
-  SetConsoleCtrlHandler(nullptr, TRUE);
+  SetConsoleCtrlHandler(OutliveConsoleRequest, TRUE);
   PROCESS_INFORMATION started{};
   if (program.empty() || !CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                          &startup, &started)) {

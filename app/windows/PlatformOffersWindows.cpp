@@ -1,6 +1,6 @@
 #include "app/PlatformOffers.h"
 
-const char kWatchDescription[] = "Convert again after each save of the document (not on Windows yet: refused)";
 const char kNotifyDescription[] = "Tell the desktop how each conversion ended (accepted; nothing on Windows yet)";
-const char kEndingStatusLines[] = "";
+const char kEndingStatusLines[] =
+    "  Ctrl+C  0xC000013A: ended by Ctrl+C, Ctrl+Break or its console closed, which a converter running then gets too\n";
 const bool kAsksForMissingDocument = true;

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/ErrorOutputReading.h"
+#include "platform/ProgramEnding.h"
 #include "platform/posix/ArgumentVector.h"
 #include "platform/posix/PipeSignal.h"
 #include "platform/posix/ProgramLookup.h"
@@ -31,10 +32,6 @@ namespace {
 // ended, this process ends by the same signal, as a shell does, rather than
 // leave the program running on its own.
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// How long a program asked to end, and what it started, get to do so
-// before they are killed.
-constexpr std::chrono::milliseconds kEndGrace{2000};
-constexpr std::chrono::milliseconds kEndPoll{50};
 
 volatile sig_atomic_t runningGroup = 0;
 volatile sig_atomic_t receivedSignal = 0;

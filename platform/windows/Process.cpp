@@ -8,29 +8,15 @@
 #include <optional>
 
 #include "platform/ErrorOutputReading.h"
-#include "platform/windows/CommandLineQuoting.h"
+#include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
+#include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
 namespace {
-
-// Every program started is in this job, whose last handle closes with this
-// process however it ends: a converter never outlives Quorel.
-HANDLE ConverterJob() {
-  static HANDLE const job = [] {
-    HANDLE const made = CreateJobObjectW(nullptr, nullptr);
-    if (made != nullptr) {
-      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-      SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    }
-    return made;
-  }();
-  return job;
-}
 
 // An inheritable copy of one of this process's standard handles, or of the
 // null device when it has none.
@@ -86,41 +72,6 @@ void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener)
       --readsLeft;
     }
   }
-}
-
-// What CreateProcessW is given: the program's full path and its command
-// line. Batch files run through the system's cmd.exe, as Windows itself
-// would run them; an argument cmd.exe would not pass on unaltered is put
-// into `refused` instead.
-bool CommandFor(const std::wstring& program, const std::vector<std::string>& arguments, std::wstring& application,
-                std::wstring& commandLine, std::string& refused) {
-  std::vector<std::wstring> wide;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    wide.push_back(Utf8ToUtf16(arguments[i]));
-  }
-  if (!IsBatchFile(program)) {
-    const std::optional<std::wstring> line = BuildCommandLine(program, wide);
-    if (!line) {
-      return false;
-    }
-    application = program;
-    commandLine = *line;
-    return true;
-  }
-  std::array<wchar_t, MAX_PATH> system{};
-  const UINT length = GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
-  if (length == 0 || length >= system.size()) {
-    return false;
-  }
-  application = std::wstring(system.data(), length) + L"\\cmd.exe";
-  std::size_t which = 0;
-  const std::optional<std::wstring> line = BuildBatchCommandLine(application, program, wide, which);
-  if (!line) {
-    refused = which + 1 < arguments.size() ? arguments[which + 1] : Utf16ToUtf8(program);
-    return false;
-  }
-  commandLine = *line;
-  return true;
 }
 
 }  // namespace

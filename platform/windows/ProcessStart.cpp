@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/windows/ConverterJob.h"
+
 namespace {
 
 bool errorUnseen = false;
@@ -29,6 +31,21 @@ void Reopen(DWORD which, FILE* stream, const char* name) {
   }
 }
 
+// Ctrl+C, Ctrl+Break or the console window closed: the console asks
+// every program on it to end, a converter running too. This process ends
+// once that converter has (or has been ended), as a console program would
+// at the request, with Windows' status for it.
+BOOL WINAPI EndOnConsoleRequest(DWORD request) {
+  switch (request) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      EndWithConverters(static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 // Quorel is a GUI program, so that starting it from Explorer or a file's
@@ -42,6 +59,7 @@ void PrepareInheritedProcessState() {
   // Attached even when every stream was given (quorel.com gives them): the
   // converters then share the terminal rather than each opening a window.
   const bool console = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  SetConsoleCtrlHandler(EndOnConsoleRequest, TRUE);
   if (input) {
     Reopen(STD_INPUT_HANDLE, stdin, console ? "CONIN$" : "NUL");
   }

@@ -16,6 +16,9 @@ class TestHost : public OptionsWindowHost {
   std::string PreviewDocumentNotice(PreviewDocumentReason reason) override { return ::PreviewDocumentNotice(reason); }
   std::string ComplaintSeverityText(ComplaintSeverity severity) override { return ::ComplaintSeverityText(severity); }
   std::string EditorFailureText(const std::string& file, int error) override { return ::EditorFailureText(file, error); }
+  std::string BrowserFailureText(const std::string& page, int error) override {
+    return ::BrowserFailureText(page, error);
+  }
 
   RecordingFeedback feedback;
 

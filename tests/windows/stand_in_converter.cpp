@@ -1,11 +1,15 @@
-// Stands in for rst2pdf and rst2html (copied under those names): appends its
+// Stands in for rst2pdf and rst2html (copied under those names), or for any
+// program that is only to be seen started (under another name): appends its
 // name and the arguments its C runtime split from the command line, as one
 // JSON array a line, to the file QUOREL_STAND_IN_RECORD names; writes the
 // output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
 // error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
 // With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
-// before writing anything else. With QUOREL_STAND_IN_STYLES, a folder, it
-// copies the style file it was given (after -s or --stylesheet) there,
+// before writing anything else; with QUOREL_STAND_IN_WAIT_WHILE, it then
+// waits as long as the file that names exists. With QUOREL_STAND_IN_HOLD_ON,
+// it ignores a console's Ctrl+C, as a converter busy in a library may, so
+// that only its caller can end it. With QUOREL_STAND_IN_STYLES, a folder,
+// it copies the style file it was given (after -s or --stylesheet) there,
 // under its own name, as it was while it ran.
 #include <windows.h>
 
@@ -39,6 +43,9 @@ std::string Json(const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (!Variable(L"QUOREL_STAND_IN_HOLD_ON").empty()) {
+    SetConsoleCtrlHandler(nullptr, TRUE);
+  }
   const std::wstring self = argv[0];
   const std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
   const std::wstring record = Variable(L"QUOREL_STAND_IN_RECORD");
@@ -60,6 +67,10 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   Sleep(static_cast<DWORD>(std::wcstoul(Variable(L"QUOREL_STAND_IN_SLEEP_MS").c_str(), nullptr, 10)));
+  const std::wstring waitWhile = Variable(L"QUOREL_STAND_IN_WAIT_WHILE");
+  while (!waitWhile.empty() && GetFileAttributesW(waitWhile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    Sleep(100);
+  }
   // rst2pdf names its output after -o; rst2html last.
   const wchar_t* output = nullptr;
   if (name.find(L"pdf") != std::wstring::npos) {
@@ -68,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
         output = argv[i + 1];
       }
     }
-  } else if (argc > 1) {
+  } else if (name.find(L"html") != std::wstring::npos && argc > 1) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);

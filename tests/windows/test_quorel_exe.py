@@ -14,7 +14,10 @@ QUOREL_SCREENSHOT_DIR for the window's pictures.
 """
 import json
 import os
+import re
+import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -63,6 +66,56 @@ def click_ok(box: str) -> None:
         y = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 22
         xdotool("mousemove", str(x), str(y), "click", "1")
         time.sleep(0.5)
+
+
+def save(path: str, text: str, by_rename: bool) -> None:
+    """As an editor saves: written in place, or written aside and renamed over."""
+    target = path + ".new" if by_rename else path
+    with open(target, "w", encoding="utf-8") as file:
+        file.write(text)
+    if by_rename:
+        os.replace(target, path)
+
+
+def terminal_ctrl_c(child) -> None:
+    """Ctrl+C as a terminal gives it: SIGINT to the foreground process group,
+    the one wine-run.sh's timeout leads, wine's processes on the console
+    among them. wine hands a console program's SIGINT to its console control
+    handlers, as Windows hands them Ctrl+C."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == child.pid:  # the parent's process id
+            os.killpg(int(fields[2]), signal.SIGINT)
+            return
+    raise AssertionError("no process group to give Ctrl+C to")
+
+
+class LineReader:
+    """The lines a running program writes on its stderr, as they come."""
+
+    def __init__(self, child):
+        self.child = child
+        self.pending = b""
+        self.lines = []
+
+    def next(self, timeout: float) -> str:
+        deadline = time.monotonic() + timeout
+        while not self.lines:
+            ready, _, _ = select.select([self.child.stderr], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise AssertionError("no line came")
+            chunk = os.read(self.child.stderr.fileno(), 4096)
+            if not chunk:
+                raise AssertionError("the program ended")
+            *whole, self.pending = (self.pending + chunk).split(b"\n")
+            self.lines.extend(line.rstrip(b"\r").decode("utf-8", "replace") for line in whole)
+        return self.lines.pop(0)
 
 
 class Run:
@@ -264,6 +317,62 @@ class QuorelExeTest(unittest.TestCase):
         time.sleep(9)
         self.assertFalse(os.path.exists(os.path.join(self.scratch, "long.rst.pdf")))
 
+    def test_watch_converts_after_each_save_and_ctrl_c_ends_it_with_its_converter(self):
+        """quorel --watch from a terminal: a line for each conversion, one more
+        after each save (written in place, or renamed over as editors save);
+        Ctrl+C, which the terminal gives every program of its foreground
+        group, ends it and a converter still running then, one that ignores
+        Ctrl+C itself included. Had that converter lived on, it would write
+        its PDF once let go."""
+        document = self.document("docs", "watched.rst")
+        rst = windows_path(document)
+        pdf = document + ".pdf"
+        hold = os.path.join(self.scratch, "hold")
+        env = dict(os.environ, WINEPATH=windows_path(self.install) + ";" + windows_path(self.bin),
+                   QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_STAND_IN_HOLD_ON="1",
+                   QUOREL_STAND_IN_WAIT_WHILE=windows_path(hold), QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.com"), "--watch", "--pdf", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch,
+                                 start_new_session=True)
+        self.addCleanup(lambda: os.path.exists(hold) and os.remove(hold))
+        try:
+            lines = LineReader(child)
+            converted = re.compile(r"^quorel: Converted (.+) to (.+) \(\d+\.\d s\)$")
+            saves = [("started", None), ("written in place", False), ("renamed over", True)]
+            for label, by_rename in saves:
+                with self.subTest(save=label):
+                    if by_rename is not None:
+                        save(document, f"{label}\n=====\n", by_rename)
+                    match = converted.match(lines.next(60))
+                    self.assertIsNotNone(match)
+                    self.assertEqual(match.groups(), (rst, rst + ".pdf"))
+            self.assertEqual(len(self.recorded()), 3)
+
+            # A save whose conversion is still running at Ctrl+C.
+            open(hold, "w").close()
+            os.remove(pdf)
+            save(document, "Held\n====\n", False)
+            deadline = time.monotonic() + 60
+            while len(self.recorded()) < 4:
+                self.assertLess(time.monotonic(), deadline, "the fourth conversion starts")
+                time.sleep(0.2)
+            asked = time.monotonic()
+            terminal_ctrl_c(child)
+            status = child.wait(timeout=30)
+            took = time.monotonic() - asked
+        finally:
+            if child.poll() is None:
+                os.killpg(child.pid, signal.SIGKILL)
+                child.wait()
+            child.stderr.close()
+        # Windows' status for Ctrl+C, 0xC000013A, of which a Unix parent sees the low byte.
+        self.assertEqual(status, 0xC000013A & 0xFF)
+        # The converter was given its grace time, not waited for.
+        self.assertLess(took, 15)
+        os.remove(hold)
+        time.sleep(3)
+        self.assertFalse(os.path.exists(pdf), "the held converter lived on")
+
     def test_terminals_and_scripts_wait_for_quorel_and_get_its_status(self):
         """Typed as "quorel" in cmd.exe or a batch file, quorel.com runs:
         its status is the conversion's, its messages come before the next line."""
@@ -297,9 +406,10 @@ class QuorelExeTest(unittest.TestCase):
     def test_help_tells_what_windows_offers(self):
         run = self.run_quorel("--help")
         self.assertEqual(run.status, 0, run.stderr)
-        self.assertIn("--watch", run.stdout)
-        self.assertIn("not on Windows yet", run.stdout)
+        self.assertIn("--watch  \tConvert again after each save of the document, until interrupted\n", run.stdout)
+        self.assertNotIn("not on Windows yet: refused", run.stdout)
         self.assertIn("255     a command-line error", run.stdout)
+        self.assertIn("  Ctrl+C  0xC000013A: ended by Ctrl+C", run.stdout)
         self.assertNotIn("SIGTERM", run.stdout)
 
     def test_command_line_errors_go_to_stderr(self):
@@ -426,6 +536,57 @@ class QuorelExeTest(unittest.TestCase):
                     self.assertEqual([entry.findtext("filename") for entry in entries], [rst])
                 else:
                     self.assertFalse(os.path.exists(config))
+
+    def test_the_html_page_opens_the_converted_page_in_the_browser(self):
+        """No web view runs here (wine has no engine to test one with), so the
+        HTML page says so; the page is converted into the window's private
+        folder as on Linux, and the page's button, the user's own action,
+        opens it with the desktop's browser: a recording stand-in, set as
+        the program Windows opens .html files with."""
+        rst = windows_path(self.document("docs", "page.rst"))
+        browser = os.path.join(self.bin, "browser.exe")
+        shutil.copy(STAND_IN, browser)
+        # Where wine looks for file types: its HKCR is the machine's classes
+        # alone (Windows would also read the user's, HKCU\Software\Classes).
+        classes = "HKCR"
+        registry = [("add", f"{classes}\\.html", "/ve", "/d", "QuorelTestPage", "/f"),
+                    ("add", f"{classes}\\QuorelTestPage\\shell\\open\\command", "/ve", "/d",
+                     f'"{windows_path(browser)}" "%1"', "/f")]
+        for entry in registry:
+            self.addCleanup(self.run_quorel, "delete", entry[1], "/f", program=["reg"])
+            self.assertEqual(self.run_quorel(*entry, program=["reg"]).status, 0)
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch)
+        try:
+            window = self.wait_for_window("Quorel", child)
+            focus(window)
+            xdotool("key", "ctrl+Tab")  # to the HTML page
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "rst2html.exe"]:
+                self.assertLess(time.monotonic(), deadline, "the HTML page is converted")
+                time.sleep(0.3)
+            time.sleep(2)
+            screenshot("html-page.png")
+            [converted] = [run for run in self.recorded() if run[0] == "rst2html.exe"]
+            page = converted[-1]
+            self.assertNotIn("docs", page, "converted into the private folder, not beside the document")
+            xdotool("key", "alt+o")
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "browser.exe"] and time.monotonic() < deadline:
+                time.sleep(0.3)
+            screenshot("html-page-opened.png")
+            self.assertEqual([run for run in self.recorded() if run[0] == "browser.exe"], [["browser.exe", page]])
+            focus(window)
+            xdotool("key", "Escape")
+            _, errors = child.communicate(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 0, errors)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "docs", "page.rst.html")))
 
     def test_the_window_saves_the_style_chosen_by_pointer(self):
         rst = windows_path(self.document("my notes", "chapter é.rst"))

@@ -106,14 +106,8 @@ std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::strin
   // A picture too large to draw (a few kilobytes of JPEG may claim
   // 13000 x 13000 pixels) is not drawn at all: the window's memory stays
   // bounded whatever the document holds.
-  const long long pixels = LargestPicturePixels(std::string(contents, length));
-  if (pixels < 0 || pixels > kMostPicturePixels) {
+  if (!PicturesDrawable(std::string(contents, length), error)) {
     g_free(contents);
-    error = pixels < 0 ? "a picture in it has a size that cannot be read before drawing, so it is not drawn"
-                       : "a picture in it has " + std::to_string(pixels / 1000000) +
-                             " million pixels, more than the preview draws (" +
-                             std::to_string(kMostPicturePixels / 1000000) +
-                             " million); the conversion itself is not affected";
     return nullptr;
   }
   GBytes* bytes = g_bytes_new_take(contents, length);

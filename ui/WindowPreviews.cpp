@@ -1,9 +1,11 @@
 #include "ui/WindowPreviews.h"
 
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "conversion/InstallationLayout.h"
@@ -16,10 +18,10 @@
 #include "platform/StringBytes.h"
 #include "ui/DocumentFollower.h"
 #include "ui/EditorCommand.h"
-#include "ui/HtmlPreviewPane.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/PreviewScheduler.h"
+#include "ui/WebPagePane.h"
 
 namespace {
 
@@ -57,6 +59,9 @@ class WindowPreviews::Impl {
   std::unique_ptr<EndingSignals> signals;
   std::unique_ptr<DocumentFollower> follower;
   std::vector<PreviewPane*> panes;  // owned by the window hierarchy
+  // Each window page's preview in the scheduler, kNoPreview where its page has none.
+  std::vector<std::size_t> previewOf;
+  static constexpr std::size_t kNoPreview = std::numeric_limits<std::size_t>::max();
   wxTimer drawnLimit;               // should the first page never report being drawn
   bool anyShown = false;
 };
@@ -98,9 +103,7 @@ void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(rstFile, ignored).parent_path().string();
     for (PreviewPane* pane : panes) {
-      if (auto* html = dynamic_cast<HtmlPreviewPane*>(pane)) {
-        html->SetDocumentFolder(base);
-      }
+      SetWebPageFolder(pane, base);
     }
   }
   for (PreviewPane* pane : panes) {
@@ -143,8 +146,15 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(document.path, ignored).lexically_normal().parent_path().string();
-    pane = new HtmlPreviewPane(page, notice, std::move(failureText), base, WebViewModulePath(exeDir), exeDir,
-                               folder->Path());
+    pane = NewWebPagePane(page, notice, std::move(failureText), {base, exeDir, folder->Path()},
+                          WebViewModulePath(exeDir),
+                          [this](const std::string& shown, int error) { return host.BrowserFailureText(shown, error); });
+    if (pane == nullptr) {
+      // Said once on the page, where the preview would be.
+      previewOf.push_back(kNoPreview);
+      return new wxStaticText(page, wxID_ANY,
+                              ToDisplayText(host.PreviewDocumentNotice(PreviewDocumentReason::PreviewsUnavailable)));
+    }
   } else {
     pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }
@@ -167,18 +177,27 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   pane->SetComplaintActions({[this](ComplaintSeverity severity) { return host.ComplaintSeverityText(severity); },
                              [this, pane](const ConverterComplaint& complaint) { OpenAt(pane, complaint); }});
   panes.push_back(pane);
+  previewOf.push_back(index);
   return pane;
 }
 
-void WindowPreviews::Impl::Select(std::size_t page, const std::string& style) { scheduler->Select(page, style); }
+void WindowPreviews::Impl::Select(std::size_t page, const std::string& style) {
+  if (page < previewOf.size() && previewOf[page] != kNoPreview) {
+    scheduler->Select(previewOf[page], style);
+  }
+}
 
 void WindowPreviews::Impl::PageShown(std::size_t page) {
-  if (!anyShown && page < panes.size()) {
+  if (page >= previewOf.size() || previewOf[page] == kNoPreview) {
+    return;
+  }
+  const std::size_t preview = previewOf[page];
+  if (!anyShown) {
     anyShown = true;
-    drawnLimit.Bind(wxEVT_TIMER, [this, page](wxTimerEvent&) { scheduler->PageDrawn(page); });
+    drawnLimit.Bind(wxEVT_TIMER, [this, preview](wxTimerEvent&) { scheduler->PageDrawn(preview); });
     drawnLimit.StartOnce(kDrawnLimitMs);
   }
-  scheduler->PageShown(page);
+  scheduler->PageShown(preview);
 }
 
 void WindowPreviews::Impl::End() {

@@ -1,0 +1,233 @@
+#include "platform/BackgroundPrograms.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/windows/FileHandle.h"
+#include "platform/windows/ProgramCommand.h"
+#include "platform/windows/ProgramLookup.h"
+#include "platform/windows/SystemError.h"
+#include "platform/windows/Utf16.h"
+
+namespace {
+
+// Each program runs in a job of its own: ending the job ends what the program
+// started too, and the job's last handle, which only this process holds,
+// closes with this process however it ends, killed outright included.
+HANDLE NewProgramJob() {
+  HANDLE const job = CreateJobObjectW(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(job);
+      return nullptr;
+    }
+  }
+  return job;
+}
+
+// The program's standard output and error, read on a thread of its own (a
+// pipe cannot be waited for as a process can); only the last
+// kKeptMessageBytes are kept, so a program that writes without end fills
+// nothing.
+class MessageReader {
+ public:
+  explicit MessageReader(HANDLE pipe) : pipe(pipe), thread([this] { Read(); }) {}
+  ~MessageReader() { Finish(); }
+  MessageReader(const MessageReader&) = delete;
+  MessageReader& operator=(const MessageReader&) = delete;
+
+  // Waits for the end of the pipe, which comes once every process that held
+  // its write end has ended; returns what was kept.
+  std::string Finish() {
+    if (thread.joinable()) {
+      thread.join();
+    }
+    pipe.Close();
+    return std::move(kept);
+  }
+
+ private:
+  void Read() {
+    std::array<char, 64 * 1024> buffer{};
+    DWORD got = 0;
+    while (ReadFile(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+      kept.append(buffer.data(), got);
+      if (kept.size() > 2 * kKeptMessageBytes) {
+        kept.erase(0, kept.size() - kKeptMessageBytes);
+      }
+    }
+    if (kept.size() > kKeptMessageBytes) {
+      kept.erase(0, kept.size() - kKeptMessageBytes);
+    }
+  }
+
+  FileHandle pipe;
+  std::string kept;  // only the thread touches it until it is joined
+  std::thread thread;
+};
+
+void WriteMessages(const std::string& path, const std::string& messages) {
+  if (path.empty()) {
+    return;
+  }
+  FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  DWORD wrote = 0;
+  if (file.Valid() && !messages.empty()) {
+    WriteFile(file.Get(), messages.data(), static_cast<DWORD>(messages.size()), &wrote, nullptr);
+  }
+}
+
+class WindowsBackgroundPrograms final : public BackgroundPrograms {
+ public:
+  explicit WindowsBackgroundPrograms(EventLoopWakeups& wakeups) : wakeups(wakeups) {}
+  ~WindowsBackgroundPrograms() override { Stop(); }
+  WindowsBackgroundPrograms(const WindowsBackgroundPrograms&) = delete;
+  WindowsBackgroundPrograms& operator=(const WindowsBackgroundPrograms&) = delete;
+
+  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
+                   std::function<void(const ProgramEnd&)> whenEnded) override {
+    Stop();
+    ProgramEnd end;
+    const std::wstring program =
+        arguments.empty() ? std::wstring() : FindProgram(Utf8ToUtf16(arguments[0]), end.startError);
+    if (program.empty()) {
+      return end;
+    }
+    std::wstring application;
+    std::wstring commandLine;
+    if (!CommandFor(program, arguments, application, commandLine, end.refusedArgument)) {
+      end.startError = EINVAL;
+      return end;
+    }
+    FileHandle newJob(NewProgramJob());
+    if (!newJob.Valid()) {
+      end.startError = LastErrorAsErrno();
+      return end;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    FileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                 nullptr));
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!input.Valid() || !CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+      end.startError = LastErrorAsErrno();
+      return end;
+    }
+    FileHandle messagesRead(readEnd);
+    FileHandle messagesWrite(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    // Only the three standard handles are inherited, not whatever else this
+    // process holds open meanwhile.
+    std::array<HANDLE, 2> inherited{input.Get(), messagesWrite.Get()};
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::string listBytes(listSize, '\0');
+    auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+    const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
+                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                                  sizeof(HANDLE) * inherited.size(), nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input.Get();
+    startup.StartupInfo.hStdOutput = messagesWrite.Get();
+    startup.StartupInfo.hStdError = messagesWrite.Get();
+    startup.lpAttributeList = listed ? list : nullptr;
+    PROCESS_INFORMATION started{};
+    // Suspended until it is in the job, so that nothing it starts escapes;
+    // never a console window: its messages go to the pipe.
+    const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW |
+                        (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    const BOOL made = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                     nullptr, &startup.StartupInfo, &started);
+    const int startError = made ? 0 : LastErrorAsErrno();
+    if (listed) {
+      DeleteProcThreadAttributeList(list);
+    }
+    if (!made) {
+      end.startError = startError;
+      return end;
+    }
+    process.Reset(started.hProcess);
+    FileHandle thread(started.hThread);
+    if (!AssignProcessToJobObject(newJob.Get(), process.Get())) {
+      end.startError = LastErrorAsErrno();
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), INFINITE);
+      process.Close();
+      return end;
+    }
+    job.Reset(newJob.Release());
+    ResumeThread(thread.Get());
+    // Only the program holds these now.
+    input.Close();
+    messagesWrite.Close();
+    reader = std::make_unique<MessageReader>(messagesRead.Release());
+    messagesPath = outputPath;
+    ended = std::move(whenEnded);
+    watch = wakeups.WhenReady(reinterpret_cast<std::intptr_t>(process.Get()), [this] { Ended(); });
+    return end;
+  }
+
+  void Stop() override {
+    if (!process.Valid()) {
+      return;
+    }
+    watch.reset();
+    TerminateJobObject(job.Get(), 1);
+    WaitForSingleObject(process.Get(), INFINITE);
+    Forget();
+  }
+
+ private:
+  void Ended() {
+    // What it left running goes with it; then the pipe's end comes.
+    TerminateJobObject(job.Get(), 1);
+    WriteMessages(messagesPath, reader->Finish());
+    ProgramEnd end;
+    DWORD code = 1;
+    GetExitCodeProcess(process.Get(), &code);
+    end.code = static_cast<int>(code);
+    const std::function<void(const ProgramEnd&)> report = std::move(ended);
+    Forget();
+    if (report) {
+      report(end);  // may start the next program
+    }
+  }
+
+  void Forget() {
+    watch.reset();
+    reader.reset();  // its pipe's writers have all gone with the job
+    process.Close();
+    job.Close();
+    ended = nullptr;
+    messagesPath.clear();
+  }
+
+  EventLoopWakeups& wakeups;
+  FileHandle job;
+  FileHandle process;
+  std::unique_ptr<MessageReader> reader;
+  std::unique_ptr<EventLoopWakeups::Watch> watch;
+  std::string messagesPath;
+  std::function<void(const ProgramEnd&)> ended;
+};
+
+}  // namespace
+
+// Windows has no per-process file size limit and no network cut a program
+// can ask for without privileges; a preview's converter there is held by
+// its job alone. Nothing is kept loaded: there is no fork.
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string /*recordPath*/,
+                                                          Network /*network*/, std::string /*warmHelper*/) {
+  return std::make_unique<WindowsBackgroundPrograms>(wakeups);
+}
