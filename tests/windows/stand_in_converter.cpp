@@ -4,7 +4,9 @@
 // output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
 // error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
 // With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
-// before writing anything else.
+// before writing anything else. With QUOREL_STAND_IN_COPY, the output is a
+// copy of the file that names (a real PDF, made beforehand), read anew at
+// each run.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,7 +66,10 @@ int wmain(int argc, wchar_t** argv) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);
-  if (output != nullptr && status == 0) {
+  const std::wstring copy = Variable(L"QUOREL_STAND_IN_COPY");
+  if (output != nullptr && status == 0 && !copy.empty()) {
+    CopyFileW(copy.c_str(), output, FALSE);
+  } else if (output != nullptr && status == 0) {
     if (FILE* const file = _wfopen(output, L"wb")) {
       std::fputs("converted by a stand-in\n", file);
       std::fclose(file);
