@@ -23,8 +23,8 @@ std::string WindowModulePath(const std::string& exeDir) {
   return JoinPath(exeDir, std::string("quorel-window") + kSharedModuleSuffix);
 }
 
-std::string WebViewModulePath(const std::string& exeDir) {
-  return JoinPath(exeDir, std::string("quorel-webview") + kSharedModuleSuffix);
-}
+std::string WebViewModuleFileName() { return std::string("quorel-webview") + kSharedModuleSuffix; }
+
+std::string WebViewModulePath(const std::string& exeDir) { return JoinPath(exeDir, WebViewModuleFileName()); }
 
 std::string WarmConverterScriptPath(const std::string& exeDir) { return JoinPath(exeDir, "quorel-warm.py"); }

@@ -30,6 +30,8 @@ std::string SamplePath(const std::string& exeDir);
 // notifications) and the HTML preview's web view.
 std::string WindowModulePath(const std::string& exeDir);
 std::string WebViewModulePath(const std::string& exeDir);
+// The web view module's file name alone, as the loader lists it.
+std::string WebViewModuleFileName();
 
 // The script that keeps a Python converter loaded for the previews.
 std::string WarmConverterScriptPath(const std::string& exeDir);

@@ -8,15 +8,34 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUOREL_BUILD_DIR:-$root/build}
+windows=false
 if [ "${1:-}" = --windows ]; then
+  windows=true
   build=${QUOREL_WINDOWS_BUILD_DIR:-$root/build-windows}
+fi
+# Our sources as this build compiles them: CMake's choice of platform folders
+# (platform-folders.txt) is read, not repeated here. The Windows run takes
+# only what lies in those folders; the rest is linted with the Linux build.
+mapfile -t folders < "$build/platform-folders.txt"
+mapfile -t sources < <(jq -r '.[].file' "$build/compile_commands.json" | sort -u |
+  while read -r file; do
+    relative=${file#"$root"/}
+    case $relative in /* | tests/* | bench/* | fuzz/*) continue ;; esac
+    case $relative in *.cpp) ;; *) continue ;; esac
+    if $windows; then
+      in_folder=false
+      for folder in "${folders[@]}"; do
+        case /$relative in */"$folder"/*) in_folder=true ;; esac
+      done
+      $in_folder || continue
+    fi
+    echo "$relative"
+  done)
+cd "$root"
+status=0
+if $windows; then
   # clang reads the mingw-w64 compiler's commands as that compiler would.
   gxx=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
-  mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'platform/windows/*.cpp' \
-    'platform/msw/*.cpp' 'ui/*Msw.cpp' ui/WindowPreviewsUnavailable.cpp app/WindowModuleLinked.cpp \
-    app/ConsoleCompanion.cpp)
-  cd "$root"
-  status=0
   clang-tidy -p "$build" --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$gxx" \
     --extra-arg=-isystem"$gxx/x86_64-w64-mingw32" --extra-arg=-isystem"$gxx/backward" "${sources[@]}" 2>/dev/null ||
     status=1
@@ -25,15 +44,6 @@ if [ "${1:-}" = --windows ]; then
     -D_WIN32 -I "$root" "${sources[@]}" || status=1
   exit $status
 fi
-# Sources with Windows' or the toolkit's Windows headers compile only in the
-# cross-build (with -Werror there); the Windows text helpers need neither.
-windows_only=(':!platform/windows/*' ':!platform/msw/*' ':!ui/*Msw.cpp' ':!ui/WindowPreviewsUnavailable.cpp'
-  ':!app/WindowModuleLinked.cpp' ':!app/ConsoleCompanion.cpp')
-portable_windows=(platform/windows/CommandLineQuoting.cpp platform/windows/Utf16.cpp)
-mapfile -t sources < <(cd "$root" && git ls-files -co --exclude-standard 'app/*.cpp' 'config/*.cpp' 'process/*.cpp' 'conversion/*.cpp' 'ui/*.cpp' 'platform/*.cpp' "${windows_only[@]}")
-sources+=("${portable_windows[@]}")
-cd "$root"
-status=0
 clang-tidy -p "$build" --quiet "${sources[@]}" 2>/dev/null || status=1
 cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --enable=warning,performance,portability \
   --library=wxwidgets --inline-suppr --suppress=missingIncludeSystem -I "$root" "${sources[@]}" || status=1

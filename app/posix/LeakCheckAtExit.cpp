@@ -3,10 +3,13 @@
 
 #include <cstring>
 
+#include "conversion/InstallationLayout.h"
+
 namespace {
 
 int FindWebView(dl_phdr_info* info, std::size_t /*size*/, void* found) {
-  if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/quorel-webview.so") != nullptr) {
+  const char* slash = info->dlpi_name != nullptr ? std::strrchr(info->dlpi_name, '/') : nullptr;
+  if (slash != nullptr && WebViewModuleFileName() == slash + 1) {
     *static_cast<bool*>(found) = true;
     return 1;
   }
