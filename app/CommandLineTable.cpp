@@ -39,12 +39,13 @@ std::vector<wxCmdLineEntryDesc> BuildTable() {
   return table;
 }
 
-class DiscardedMessages : public wxMessageOutput {
+// Keeps what the toolkit's parser says of an error, for the application to
+// report as the toolkit would have.
+class HeldMessages : public wxMessageOutput {
  public:
-  void Output(const wxString& /*text*/) override {}
+  void Output(const wxString& text) override { held += text; }
+  wxString held;
 };
-
-}  // namespace
 
 void DescribeCommandLine(wxCmdLineParser& parser) {
   static const std::vector<wxCmdLineEntryDesc> table = BuildTable();
@@ -54,60 +55,73 @@ void DescribeCommandLine(wxCmdLineParser& parser) {
   parser.SetSwitchChars("-");
 }
 
-RequestedWork RequestedWorkOf(const wxCmdLineParser& parser) {
-  RequestedWork work;
-  for (const OutputFormat& format : kOutputFormats) {
-    if (parser.Found(format.switchName)) {
-      work.conversions.push_back(&format);
-    }
-  }
-  const bool config = parser.Found(kConfigSwitch);
-  work.watch = parser.Found(kWatchSwitch);
-  work.anySwitch = config || work.watch || !work.conversions.empty();
-  work.shouldDoConfig = config || !work.anySwitch;
-  work.notifyDesktop = parser.Found(kNotifySwitch);
-  if (work.watch) {
-    // Watching never ends by itself: what follows it would never come.
-    const bool noDocument = parser.GetParamCount() == 0 || parser.GetParam(0).empty();
-    work.error = WatchCommandLineError(!work.conversions.empty(), config, noDocument);
-    work.shouldDoConfig = work.shouldDoConfig && work.error.empty();
-  }
-  return work;
-}
-
-StartMode StartModeOf(int argc, wchar_t** argv) {
-  // Errors are reported when the application parses the line for real.
-  DiscardedMessages discarded;
-  wxMessageOutput* const previous = wxMessageOutput::Set(&discarded);
-  wxCmdLineParser parser(argc, argv);
+// Parses `argv` as given; `said` receives the parser's error words.
+int Parse(wxCmdLineParser& parser, wxString& said) {
+  HeldMessages held;
+  wxMessageOutput* const previous = wxMessageOutput::Set(&held);
   DescribeCommandLine(parser);
   const int parsed = parser.Parse(false);
   wxMessageOutput::Set(previous);
-  if (parsed == -1) {
-    return parser.Found(kVersionSwitch) ? StartMode::Version : StartMode::Help;
-  }
-  if (parsed != 0 && kAsksForMissingDocument && parser.GetParamCount() == 0) {
-    // Whether the document was all that was missing, for the window alone.
-    std::vector<wchar_t*> withDocument(argv, argv + argc);
-    wchar_t noDocument[] = L"";
-    withDocument.push_back(noDocument);
-    withDocument.push_back(nullptr);
-    wxCmdLineParser again(argc + 1, withDocument.data());
-    DescribeCommandLine(again);
-    wxMessageOutput::Set(&discarded);
-    const bool parsedAgain = again.Parse(false) == 0;
-    wxMessageOutput::Set(previous);
-    const RequestedWork work = parsedAgain ? RequestedWorkOf(again) : RequestedWork();
-    if (work.shouldDoConfig && work.conversions.empty() && !work.watch) {
-      return StartMode::ChooseDocument;
-    }
-  }
-  // A command-line error of our own is the application's to report too.
-  return parsed == 0 && RequestedWorkOf(parser).shouldDoConfig ? StartMode::OptionsWindow : StartMode::Application;
+  said = held.held;
+  return parsed;
 }
 
-std::string UsageText(int argc, wchar_t** argv) {
+// The work a line that parsed asks for.
+void TakeWork(const wxCmdLineParser& parser, ParsedCommandLine& line) {
+  for (const OutputFormat& format : kOutputFormats) {
+    if (parser.Found(format.switchName)) {
+      line.conversions.push_back(&format);
+    }
+  }
+  const bool config = parser.Found(kConfigSwitch);
+  line.watch = parser.Found(kWatchSwitch);
+  line.anySwitch = config || line.watch || !line.conversions.empty();
+  line.optionsWindow = config || !line.anySwitch;
+  line.notifyDesktop = parser.Found(kNotifySwitch);
+  line.document = parser.GetParamCount() == 0 ? std::string() : ToBytes(parser.GetParam(0));
+  if (line.watch) {
+    // Watching never ends by itself: what follows it would never come.
+    line.error = WatchCommandLineError(!line.conversions.empty(), config, line.document.empty());
+    line.optionsWindow = line.optionsWindow && line.error.empty();
+  }
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, wchar_t** argv) {
+  ParsedCommandLine line;
   wxCmdLineParser parser(argc, argv);
-  DescribeCommandLine(parser);
-  return ToBytes(parser.GetUsageString());
+  wxString said;
+  const int parsed = Parse(parser, said);
+  line.usage = ToBytes(parser.GetUsageString());
+  if (parsed == -1) {
+    line.mode = parser.Found(kVersionSwitch) ? StartMode::Version : StartMode::Help;
+    return line;
+  }
+  if (parsed != 0) {
+    if (kAsksForMissingDocument && parser.GetParamCount() == 0) {
+      // Whether the document was all that was missing, for the window alone.
+      std::vector<wchar_t*> withDocument(argv, argv + argc);
+      wchar_t noDocument[] = L"";
+      withDocument.push_back(noDocument);
+      withDocument.push_back(nullptr);
+      wxCmdLineParser again(argc + 1, withDocument.data());
+      wxString ignored;
+      if (Parse(again, ignored) == 0) {
+        ParsedCommandLine chosen = line;
+        TakeWork(again, chosen);
+        if (chosen.optionsWindow && chosen.conversions.empty() && !chosen.watch) {
+          chosen.mode = StartMode::ChooseDocument;
+          return chosen;
+        }
+      }
+    }
+    line.error = ToBytes(said);
+    return line;
+  }
+  TakeWork(parser, line);
+  if (line.error.empty()) {
+    line.mode = line.optionsWindow ? StartMode::OptionsWindow : StartMode::Conversions;
+  }
+  return line;
 }

@@ -169,6 +169,28 @@ UserMessage StyleMissingMessage(const OutputFormat& format, const std::string& r
                                  ". Choose a style in the options window."};
 }
 
+UserMessage CommandLineErrorMessage(const std::string& said) {
+  // What was said up to the usage's first line: the switches' table, in
+  // columns made with tabs, would wrap into a muddle in a box.
+  const std::string::size_type usage = said.find("Usage: ");
+  const std::string::size_type end = usage == std::string::npos ? std::string::npos : said.find('\n', usage);
+  std::string text = said.substr(0, end);
+  while (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  return {"Command-line error", text + "\n\nRun \"quorel --help\" in a terminal for what each switch does."};
+}
+
+UserMessage StyleNotCopiedMessage(const OutputFormat& format, const std::string& recordedStyle,
+                                  const std::string& styleFolder, const std::string& copyFolder, int error) {
+  return {"Style path with a comma",
+          "The style file \"" + Printable(recordedStyle) + "\" lies in " + Printable(styleFolder) +
+              ", whose path holds a comma, where " + format.converter +
+              " would split it; a copy could not be made in " + Printable(copyFolder) + " (" +
+              (error != 0 ? Reason(error) : std::string("its path holds a comma too")) + "), so " + format.converter + " will " + format.withoutStyle +
+              ". Move Quorel to a folder without a comma in its path."};
+}
+
 DesktopNotification ConversionNotification(const OutputFormat& format, const std::string& rstFile, bool succeeded,
                                            const std::vector<UserMessage>& told) {
   const std::string output = rstFile + format.outputSuffix;
@@ -335,6 +357,8 @@ UserMessage MessageFor(const ConversionProblem& problem) {
                                        Printable(problem.output) + "."};
     case Kind::StyleMissing:
       return StyleMissingMessage(format, problem.rstFile, problem.style, problem.styleFolder);
+    case Kind::StyleNotCopied:
+      return StyleNotCopiedMessage(format, problem.style, problem.styleFolder, problem.folder, problem.error);
     case Kind::StartFailed:
       if (!problem.end.refusedArgument.empty()) {
         return {"Failed to execute command", RefusedText(format.converter, problem.end.refusedArgument) +
@@ -408,6 +432,7 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
     case Kind::StyleNotAFileName:
     case Kind::NotAFile:
     case Kind::OutputIsDocument:
+    case Kind::StyleNotCopied:
       return MessageFor(problem).text;
   }
   return problem.converterTail.empty() ? text : text + "\n\n" + problem.converterTail;

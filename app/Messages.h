@@ -37,8 +37,15 @@ UserMessage ConversionFailedMessage(const OutputFormat& format, const std::strin
 // with it all the same, and falls back to its own look).
 UserMessage StyleMissingMessage(const OutputFormat& format, const std::string& rstFile,
                                 const std::string& recordedStyle, const std::string& styleFolder);
+// A found style whose path holds a comma, which the converter would split,
+// and that could not be copied into `copyFolder` (`error`).
+UserMessage StyleNotCopiedMessage(const OutputFormat& format, const std::string& recordedStyle,
+                                  const std::string& styleFolder, const std::string& copyFolder, int error);
 UserMessage StyleNotAFileNameMessage(const OutputFormat& format, const std::string& rstFile,
                                      const std::string& recordedStyle);
+// A command line that cannot be done: `said` is what the toolkit's parser
+// (or the program) said of it, with the usage.
+UserMessage CommandLineErrorMessage(const std::string& said);
 // The display went away under the options window.
 UserMessage DisplayLostMessage(const std::string& display);
 // The options window was asked for with no display to show it on.

@@ -2,7 +2,6 @@
 
 #include <wx/log.h>
 
-#include "app/CommandLineTable.h"
 #include "app/Messages.h"
 #include "app/PlatformOffers.h"
 #include "platform/DebugTrace.h"
@@ -17,9 +16,7 @@ bool OptionsWindowApp::OnInit() {
   presenter = std::make_unique<Presenter>(*feedback);
   run = std::make_unique<QuorelRun>(*presenter);
   run->LoadSettings();
-  if (!wxApp::OnInit()) {
-    return false;
-  }
+  run->TakeCommandLine(line);
   if (kAsksForMissingDocument && run->RstFile().empty()) {
     const std::string chosen = AskForDocument();
     if (chosen.empty()) {
@@ -32,20 +29,13 @@ bool OptionsWindowApp::OnInit() {
   return true;
 }
 
-void OptionsWindowApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
-
-bool OptionsWindowApp::OnCmdLineParsed(wxCmdLineParser& parser) {
-  run->TakeCommandLine(parser);
-  return true;
-}
-
 int OptionsWindowApp::OnRun() {
-  DebugTrace("OnRun()\n");
+  DebugTrace("showing the options window\n");
   if (nothingChosen) {
     return 0;  // the file dialog was cancelled: as the window would be
   }
   SetExitOnFrameDelete(true);
-  auto* frame = new QuorelFrame(&run->Config(), run->RstFile(), run->ExeDir(), *this);
+  auto* frame = new QuorelFrame(&run->Settings(), run->RstFile(), run->ExeDir(), *this);
   SetTopWindow(frame);
   frame->Show(true);
   WhenDisplayLost([frame](const std::string& display) {

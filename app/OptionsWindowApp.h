@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "app/CommandLineTable.h"
 #include "app/Presenter.h"
 #include "app/QuorelRun.h"
 #include "platform/DesktopFeedback.h"
@@ -13,10 +14,9 @@
 // asked for alongside "--config", then the options window.
 class OptionsWindowApp : public wxApp, private OptionsWindowHost {
  public:
+  explicit OptionsWindowApp(const ParsedCommandLine& line) : line(line) {}
   bool OnInit() override;
   int OnRun() override;
-  void OnInitCmdLine(wxCmdLineParser& parser) override;
-  bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
  private:
   bool TellSettingsProblems(const SettingsProblems& problems) override;
@@ -25,6 +25,7 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
   std::string ComplaintSeverityText(ComplaintSeverity severity) override;
   std::string EditorFailureText(const std::string& file, int error) override;
 
+  const ParsedCommandLine& line;
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;

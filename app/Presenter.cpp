@@ -57,7 +57,7 @@ void Presenter::Problem(const ConversionProblem& problem) {
   }
   const UserMessage message = MessageFor(problem);
   told.push_back(message);
-  if (problem.kind == ConversionProblem::Kind::StyleMissing) {
+  if (problem.kind == ConversionProblem::Kind::StyleMissing || problem.kind == ConversionProblem::Kind::StyleNotCopied) {
     WriteToStderr(message);  // a notice: the conversion goes on
   } else if (notifyFirst) {
     WriteToStderr(message);

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <wx/cmdline.h>
-
 #include "app/CommandLineTable.h"
 #include "app/DocumentWatch.h"
 #include "app/Messages.h"
@@ -12,27 +10,23 @@
 #include "conversion/InstallationLayout.h"
 #include "platform/DebugTrace.h"
 #include "platform/ExecutablePath.h"
-#include "platform/StringBytes.h"
 
 QuorelRun::QuorelRun(Presenter& presenter) : presenter(presenter), exeDir(ExecutableFolder()) {}
 
 void QuorelRun::LoadSettings() {
-  config = std::make_unique<FileConfigStore>(SettingsPath(exeDir));
-  presenter.PresentSettingsProblems(config->LoadProblems());
+  settings = std::make_unique<FileConfigStore>(SettingsPath(exeDir));
+  presenter.PresentSettingsProblems(settings->LoadProblems());
 }
 
-void QuorelRun::TakeCommandLine(const wxCmdLineParser& parser) {
-  const RequestedWork work = RequestedWorkOf(parser);
-  conversions = work.conversions;
-  shouldDoConfig = work.shouldDoConfig;
-  notifyDesktop = work.notifyDesktop;
-  watch = work.watch;
-  commandLineError = work.error;
+void QuorelRun::TakeCommandLine(const ParsedCommandLine& line) {
+  conversions = line.conversions;
+  notifyDesktop = line.notifyDesktop;
+  watch = line.watch;
   presenter.NotifyFirst(notifyDesktop);
-  if (!work.anySwitch) {
-    DebugTrace("OnCmdLineParsed: no option was set, so setting shouldDoConfig\n");
+  if (!line.anySwitch) {
+    DebugTrace("command line: no switch, so the options window\n");
   }
-  rstFile = ToBytes(parser.GetParam(0));
+  rstFile = line.document;
 }
 
 void QuorelRun::RunConversions() {
@@ -41,7 +35,7 @@ void QuorelRun::RunConversions() {
     // A watch counts the complaints, since the converter's lines scroll past.
     ComplaintReader complaints;
     const ConversionOutcome outcome =
-        Convert(*format, rstFile, *config, exeDir, presenter, watch ? &complaints : nullptr);
+        Convert(*format, rstFile, *settings, exeDir, presenter, watch ? &complaints : nullptr);
     conversionFailed = conversionFailed || !outcome.succeeded;
     if (watch && outcome.succeeded) {
       // A watch goes on and on: each conversion says that it happened.
@@ -74,10 +68,10 @@ void QuorelRun::ReloadSettings() {
     }
     return texts;
   };
-  if (worded(reloaded->LoadProblems()) != worded(config->LoadProblems())) {
+  if (worded(reloaded->LoadProblems()) != worded(settings->LoadProblems())) {
     presenter.PresentSettingsProblems(reloaded->LoadProblems());
   }
-  config = std::move(reloaded);
+  settings = std::move(reloaded);
 }
 
 void QuorelRun::Finish() {

@@ -8,7 +8,7 @@
 #include "conversion/OutputFormats.h"
 
 class Presenter;
-class wxCmdLineParser;
+struct ParsedCommandLine;
 
 // What each application does from its start: the settings beside the
 // executable, the command line, and the conversions asked for, in that order.
@@ -18,7 +18,7 @@ class QuorelRun {
 
   // Loads the settings file and tells what the load met.
   void LoadSettings();
-  void TakeCommandLine(const wxCmdLineParser& parser);
+  void TakeCommandLine(const ParsedCommandLine& line);
   void RunConversions();
   // "--watch": the conversions, then again after each save of the document
   // (with the settings as they are then), until
@@ -32,25 +32,20 @@ class QuorelRun {
 
   // 1 when a conversion failed or was not run, otherwise 0.
   int ConversionStatus() const { return conversionFailed ? 1 : 0; }
-  bool ShouldDoConfig() const { return shouldDoConfig; }
   bool Watching() const { return watch; }
-  // Why the command line cannot be done, worded; "" when it can.
-  const std::string& CommandLineError() const { return commandLineError; }
   const std::string& RstFile() const { return rstFile; }
   // The document chosen in place of a missing one.
   void UseDocument(const std::string& path) { rstFile = path; }
   const std::string& ExeDir() const { return exeDir; }
-  FileConfigStore& Config() { return *config; }
+  FileConfigStore& Settings() { return *settings; }
 
  private:
   Presenter& presenter;
   std::string exeDir;
-  std::unique_ptr<FileConfigStore> config;
+  std::unique_ptr<FileConfigStore> settings;
   std::string rstFile;
   std::vector<const OutputFormat*> conversions;  // requested, in conversion order
-  bool shouldDoConfig = false;
   bool notifyDesktop = false;
   bool watch = false;
-  std::string commandLineError;
   bool conversionFailed = false;
 };

@@ -39,14 +39,14 @@ class WindowModuleFeedback final : public DesktopFeedback {
 
 }  // namespace
 
-int RunOptionsWindowModule(int argc, wchar_t** argv) {
+int RunOptionsWindowModule(int argc, wchar_t** argv, const ParsedCommandLine& line) {
   std::string error;
   const WindowModuleTable* const table = WindowTable(error);
   if (table == nullptr) {
     Presenter::WriteToStderr(WindowModuleMissingMessage(WindowModulePath(ExecutableFolder()), error));
     return 1;
   }
-  return table->runOptionsWindow(argc, argv);
+  return table->runOptionsWindow(argc, argv, &line);
 }
 
 std::unique_ptr<DesktopFeedback> NewWindowModuleFeedback() { return std::make_unique<WindowModuleFeedback>(); }

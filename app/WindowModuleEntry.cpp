@@ -16,14 +16,17 @@ DesktopFeedback& Feedback() {
   return *feedback;
 }
 
+const ParsedCommandLine* given = nullptr;
+
 // The executable has parsed the command line already, so the toolkit's
 // start-up fails here only when it cannot open the display. That is said
 // once, in Quorel's words: the toolkit's own line is kept back (its log is
 // off until the application starts, see OptionsWindowApp::OnInit).
-int RunOptionsWindow(int argc, wchar_t** argv) {
+int RunOptionsWindow(int argc, wchar_t** argv, const ParsedCommandLine* line) {
   wxLog::EnableLogging(false);
+  given = line;
   // Owned by the toolkit once made.
-  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new OptionsWindowApp; });
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new OptionsWindowApp(*given); });
   const int status = wxEntry(argc, argv);
   if (status == -1) {
     Presenter::WriteToStderr(NoDisplayMessage());

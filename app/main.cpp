@@ -32,26 +32,23 @@ int main(int argc, char** argv) {
   }
   arguments.push_back(nullptr);
   int count = static_cast<int>(decoded.size());
+  // Parsed once, here; every mode reads this.
+  static const ParsedCommandLine line = ParseCommandLine(count, arguments.data());
   // Help and version touch neither the settings nor the display.
-  switch (StartModeOf(count, arguments.data())) {
+  switch (line.mode) {
     case StartMode::Help:
-      return PrintToStdout(HelpText(UsageText(count, arguments.data())));
+      return PrintToStdout(HelpText(line.usage));
     case StartMode::Version:
       return PrintToStdout(VersionText());
     case StartMode::OptionsWindow:
-      return RunOptionsWindowModule(count, arguments.data());
-    case StartMode::ChooseDocument: {
-      // An empty document, which the window asks the user to replace.
-      wchar_t noDocument[] = L"";
-      arguments.back() = noDocument;
-      arguments.push_back(nullptr);
-      return RunOptionsWindowModule(count + 1, arguments.data());
-    }
-    case StartMode::Application:
+    case StartMode::ChooseDocument:
+      return RunOptionsWindowModule(count, arguments.data(), line);
+    case StartMode::Conversions:
+    case StartMode::Error:
       break;
   }
   // Owned by the toolkit once made.
-  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new QuorelApp; });
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new QuorelApp(line); });
   // A start-up that failed (a command-line error) is -1 to the toolkit:
   // 255, as on Linux, where only the low byte is kept, also for Windows'
   // %errorlevel%.

@@ -4,19 +4,22 @@
 // window of its own, and an event loop pumped until something happened.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
-#include <thread>
-
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/window.h>
 
 #include "conversion/ConversionCommands.h"
 #include "conversion/OutputFormats.h"
 #include "platform/BackgroundPrograms.h"
+#include "ui/DocumentFollower.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/PreviewScheduler.h"
 
@@ -41,27 +44,62 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds) {
   return true;
 }
 
-// The PDF page of `document` as the window adds it: converted into
-// `folder` as a conversion would, each state drawn by `pane`.
-inline void AddPdfPage(PreviewScheduler& scheduler, EventLoopWakeups& wakeups, PdfPreviewPane& pane,
-                       const std::string& document, const std::string& installation, const std::string& folder) {
+// The page of `format` for `document` as the window adds it: converted
+// into `folder` as a conversion would, by `programs`; each state to `show`.
+inline void AddPage(PreviewScheduler& scheduler, const OutputFormat& format, const std::string& document,
+                    const std::string& installation, const std::string& folder,
+                    std::unique_ptr<BackgroundPrograms> programs, std::function<void(const PreviewState&)> show) {
   StylePreview::Setup setup;
-  setup.format = &kOutputFormats[0];
-  setup.resolve = [installation](const std::string& style) {
-    return ResolveStyle(kOutputFormats[0], style, installation);
+  setup.format = &format;
+  setup.resolve = [&format, installation](const std::string& style) {
+    return ResolveStyle(format, style, installation);
   };
-  setup.command = [document, installation](const ResolvedStyle& style, const std::string& output) {
-    return ConversionCommand(kOutputFormats[0], document, style, installation, output);
+  setup.command = [&format, document, installation](const ResolvedStyle& style, const std::string& output) {
+    return ConversionCommand(format, document, style, installation, output);
   };
   setup.folder = folder;
-  scheduler.AddPage(std::move(setup), NewBackgroundPrograms(wakeups, ""),
-                    {[&pane](const PreviewState& state) { pane.ShowState(state); }, nullptr});
+  scheduler.AddPage(std::move(setup), std::move(programs), {std::move(show), nullptr});
+}
+
+// The PDF page, its converter started for each preview, each state drawn by `pane`.
+inline void AddPdfPage(PreviewScheduler& scheduler, EventLoopWakeups& wakeups, PdfPreviewPane& pane,
+                       const std::string& document, const std::string& installation, const std::string& folder) {
+  AddPage(scheduler, kOutputFormats[0], document, installation, folder, NewBackgroundPrograms(wakeups, ""),
+          [&pane](const PreviewState& state) { pane.ShowState(state); });
+}
+
+// Each save of `document` tells `scheduler`, as in the window.
+inline std::unique_ptr<DocumentFollower> FollowSaves(const std::string& document, EventLoopWakeups& wakeups,
+                                                     PreviewScheduler& scheduler) {
+  DocumentFollower::Calls calls;
+  calls.present = [document] {
+    std::error_code ignored;
+    return std::filesystem::exists(document, ignored);
+  };
+  calls.saved = [&scheduler] { scheduler.DocumentChanged(); };
+  calls.gone = [] {};
+  return std::make_unique<DocumentFollower>(document, wakeups, std::move(calls));
 }
 
 class BenchApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
+
+// The page's saves no longer followed, its previews ended, `frame` gone.
+inline void CloseWindow(DocumentFollower& follower, PreviewScheduler& scheduler, wxWindow* frame) {
+  follower.Stop();
+  scheduler.End();
+  frame->Destroy();
+  wxTheApp->Yield(true);
+}
+
+// The toolkit ended, after everything of the window has gone; `status` back.
+inline int EndWindowBench(int status) {
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return status;
+}
 
 // Checks the arguments (INSTALLATION_FOLDER DOCUMENT) and starts the toolkit;
 // false, said on stderr, when either fails.

@@ -62,14 +62,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
     PreviewScheduler scheduler;
     bench::AddPdfPage(scheduler, *wakeups, *pane, document, installation, folder.Path());
-    DocumentFollower::Calls calls;
-    calls.present = [&document] {
-      std::error_code ignored;
-      return std::filesystem::exists(document, ignored);
-    };
-    calls.saved = [&scheduler] { scheduler.DocumentChanged(); };
-    calls.gone = [] {};
-    DocumentFollower follower(document, *wakeups, std::move(calls));
+    const std::unique_ptr<DocumentFollower> follower = bench::FollowSaves(document, *wakeups, scheduler);
     frame->Show();
     PumpUntil([frame] { return frame->IsShownOnScreen(); });
     scheduler.PageShown(0);
@@ -92,17 +85,12 @@ int main(int argc, char** argv) {
     RunCommand(ConversionCommand(kOutputFormats[0], document, "", installation, folder.Path() + "/alone.pdf"));
     const double alone = MillisecondsSince(start);
 
-    if (!first || !second || !follower.Following()) {
+    if (!first || !second || !follower->Following()) {
       std::fprintf(stderr, "follow_bench: the %s picture never appeared\n", first ? "new" : "first");
       status = 1;
     }
     std::printf("%.1f %.1f\n", alone, followed);
-    follower.Stop();
-    scheduler.End();
-    frame->Destroy();
-    wxTheApp->Yield(true);
+    bench::CloseWindow(*follower, scheduler, frame);
   }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return bench::EndWindowBench(status);
 }

@@ -150,7 +150,5 @@ int main(int argc, char** argv) {
     frame->Destroy();
     wxTheApp->Yield(true);
   }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return bench::EndWindowBench(status);
 }

@@ -3,10 +3,10 @@
 # preview, under a private Xvfb:
 # - time from a style chosen, and from a save, until the new picture
 #   (bench/warm_bench, each run a fresh process; cold and warm in turns,
-#   $RUNS pairs, default 5; medians): the shipped sample and a longer
-#   document (30 chapters, 20 pages with rst2pdf's own style), for rst2pdf
-#   and rst2html. Goal: warm at most 0.5 of cold
-#   for rst2pdf.
+#   $RUNS pairs, default 5; medians): the shipped sample and a 30-page
+#   document (34 chapters: 30 pages in the default style, the first
+#   preview's), for rst2pdf and rst2html. Goal: warm at most 0.5 of cold
+#   for rst2pdf. The load average during the run is printed with them.
 # - the options window's memory once both pages' previews are done: Quorel's
 #   resident set, and the warm converters' (resident and proportional: they
 #   share what they loaded with their children).
@@ -21,12 +21,12 @@ bench_own_display "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# 30 chapters of prose, lists, code and tables: 20 pages with rst2pdf's own style.
+# 34 chapters of prose, lists, code and tables: 30 pages in the default style.
 python3 - "$scratch/long.rst" <<'PY'
 import sys
 
 parts = ["=================\nA Longer Document\n=================\n"]
-for n in range(1, 31):
+for n in range(1, 35):
     title = f"Chapter {n}"
     parts.append(f"{title}\n{'=' * len(title)}\n")
     for p in range(4):
@@ -40,11 +40,12 @@ for n in range(1, 31):
 with open(sys.argv[1], "w") as out:
     out.write("\n".join(parts))
 PY
-rst2pdf -o "$scratch/long.pdf" "$scratch/long.rst" 2>/dev/null
+rst2pdf -o "$scratch/long.pdf" -s "$build/stage/styles/pdf/default.json" "$scratch/long.rst" 2>/dev/null
 pages=$(pdfinfo "$scratch/long.pdf" | awk '/^Pages:/ {print $2}')
 
 echo "Style switch and save until the new picture: converter started each time (cold) vs kept loaded (warm)"
-echo "($runs runs each, in turns; medians; the long document has $pages pages with rst2pdf's own style)"
+echo "($runs runs each, in turns; medians; the long document has $pages pages in the default style)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 PYTHONPATH="$root/bench" python3 - "$build/bench/warm_bench" "$build/stage" "$root/samples/sample.rst" \
     "$scratch/long.rst" "$scratch" "$runs" <<'PY'
 import shutil
@@ -57,6 +58,14 @@ bench, installation, sample, long_document, scratch, runs = sys.argv[1:7]
 runs = int(runs)
 steps = ("first preview", "style switch 1", "style switch 2", "save")
 print(f"{'document':9} {'converter':9} {'step':15} {'cold_ms':>8} {'warm_ms':>8} {'warm/cold':>9}")
+loads = []  # the 1-minute load average after each run
+
+
+def load_average():
+    with open("/proc/loadavg") as text:
+        return float(text.read().split()[0])
+
+
 for name, source in (("sample", sample), ("long", long_document)):
     for converter, fmt in (("rst2pdf", "pdf"), ("rst2html", "html")):
         rows = {"cold": [], "warm": []}
@@ -66,14 +75,16 @@ for name, source in (("sample", sample), ("long", long_document)):
                 document = f"{scratch}/doc-{mode}.rst"
                 shutil.copy(source, document)
                 rows[mode] += rows_of_runs([bench, installation, document, fmt, mode], 1, timeout=600)
+                loads.append(load_average())
         for index, step in enumerate(steps):
             cold = statistics.median(row[index] for row in rows["cold"])
             warm = statistics.median(row[index] for row in rows["warm"])
             print(f"{name:9} {converter:9} {step:15} {cold:8.0f} {warm:8.0f} {warm / cold:9.2f}")
+print(f"load average (1 min) after each run: {min(loads):.1f} to {max(loads):.1f}, median {statistics.median(loads):.1f}")
 PY
 
 echo
-echo "The options window's memory once both pages' previews are done (the sample)"
+echo "The options window's memory once both pages' previews are done, and a save previewed (the sample)"
 python3 - "$build/stage" "$scratch" <<'PY'
 import os
 import shutil
@@ -135,9 +146,9 @@ for name, warm in (("cold", False), ("warm", True)):
                               stderr=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=tmp))
     try:
         deadline = time.monotonic() + 180
-        # Both pages converted (the HTML page runs ahead once the PDF page is
-        # done), and no conversion running.
-        def done():
+
+        def done(*wanted):
+            """The preview files `wanted` there, and no conversion running."""
             folders = [f for f in os.listdir(tmp) if f.startswith("quorel-preview-")]
             if not folders:
                 return False
@@ -145,12 +156,23 @@ for name, warm in (("cold", False), ("warm", True)):
             busy = [c for c in children(window.pid) if b"quorel-warm.py" not in command(c)]
             helpers = [c for c in children(window.pid) if b"quorel-warm.py" in command(c)]
             busy += [g for h in helpers for g in children(h)]
-            return "pdf-1.pdf" in files and "html-1.html" in files and not busy
-        while not done():
-            if time.monotonic() > deadline or window.poll() is not None:
-                sys.exit("warm.sh: the window's previews never finished")
-            time.sleep(0.2)
-        time.sleep(1)
+            return all(file in files for file in wanted) and not busy
+
+        def wait_for(*wanted):
+            while not done(*wanted):
+                if time.monotonic() > deadline or window.poll() is not None:
+                    sys.exit("warm.sh: the window's previews never finished")
+                time.sleep(0.2)
+            time.sleep(1)
+
+        # Both pages converted (the HTML page runs ahead once the PDF page
+        # is done); then a save, which the PDF page previews again, through
+        # its kept converter when there is one.
+        wait_for("pdf-1.pdf", "html-1.html")
+        with open(document + ".new", "w") as saved, open(os.path.join(stage, "samples", "sample.rst")) as sample:
+            saved.write(sample.read() + "\nOne more sentence, saved.\n")
+        os.replace(document + ".new", document)
+        wait_for("pdf-2.pdf")
         helpers = [c for c in children(window.pid) if b"quorel-warm.py" in command(c)]
         own = kib(window.pid, "status", "VmRSS:")
         helper_rss = sum(kib(h, "status", "VmRSS:") for h in helpers)

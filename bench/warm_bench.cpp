@@ -69,33 +69,16 @@ int main(int argc, char** argv) {
     const std::unique_ptr<EventLoopWakeups> wakeups = NewEventLoopWakeups();
     PreviewScheduler scheduler;
     PreviewState shown;
-    StylePreview::Setup setup;
-    setup.format = &format;
-    setup.resolve = [&format, installation](const std::string& style) {
-      return ResolveStyle(format, style, installation);
-    };
-    setup.command = [&format, document, installation](const ResolvedStyle& style, const std::string& output) {
-      return ConversionCommand(format, document, style, installation, output);
-    };
-    setup.folder = folder.Path();
-    scheduler.AddPage(std::move(setup),
-                      NewBackgroundPrograms(*wakeups, "", Network::kUnreachable,
-                                            warm ? WarmConverterScriptPath(installation) : ""),
-                      {[&](const PreviewState& state) {
-                         shown = state;
-                         if (pdf) {
-                           pane->ShowState(state);
-                         }
-                       },
-                       nullptr});
-    DocumentFollower::Calls calls;
-    calls.present = [&document] {
-      std::error_code ignored;
-      return std::filesystem::exists(document, ignored);
-    };
-    calls.saved = [&scheduler] { scheduler.DocumentChanged(); };
-    calls.gone = [] {};
-    DocumentFollower follower(document, *wakeups, std::move(calls));
+    bench::AddPage(scheduler, format, document, installation, folder.Path(),
+                   NewBackgroundPrograms(*wakeups, "", Network::kUnreachable,
+                                         warm ? WarmConverterScriptPath(installation) : ""),
+                   [&](const PreviewState& state) {
+                     shown = state;
+                     if (pdf) {
+                       pane->ShowState(state);
+                     }
+                   });
+    const std::unique_ptr<DocumentFollower> follower = bench::FollowSaves(document, *wakeups, scheduler);
     frame->Show();
     PumpUntil([frame] { return frame->IsShownOnScreen(); });
 
@@ -137,18 +120,13 @@ int main(int argc, char** argv) {
     newPicture();
     times[3] = MillisecondsSince(start);
 
-    if (!seen || !follower.Following()) {
+    if (!seen || !follower->Following()) {
       std::fprintf(stderr, "warm_bench: a picture never appeared%s%s\n", shown.problem.converterTail.empty() ? "" : ": ",
                    shown.problem.converterTail.c_str());
       status = 1;
     }
     std::printf("%.1f %.1f %.1f %.1f\n", times[0], times[1], times[2], times[3]);
-    follower.Stop();
-    scheduler.End();
-    frame->Destroy();
-    wxTheApp->Yield(true);
+    bench::CloseWindow(*follower, scheduler, frame);
   }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return status;
+  return bench::EndWindowBench(status);
 }

@@ -7,11 +7,16 @@
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/StyleCatalogue.h"
+#include "conversion/StyleCopy.h"
 #include "platform/FolderState.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "process/CommandRunner.h"
 #include "process/ErrorTail.h"
 
 namespace {
+
+constexpr char kStyleCopyPrefix[] = "quorel-style";
 
 // Hands what the converter writes to each reader.
 class BothReaders final : public ErrorOutputListener {
@@ -62,11 +67,33 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
     listener.Problem(problem);
     return outcome;
   }
-  const ResolvedStyle style = ResolveStyle(format, problem.style, exeDir);
+  ResolvedStyle style = ResolveStyle(format, problem.style, exeDir);
   // The converters take a missing style sheet with a warning and exit 0;
   // the user hears it from Quorel first, in Quorel's words.
   if (style.Missing()) {
     listener.Problem(StyleMissingNotice(format, rstFile, style));
+  }
+  // Kept until the converter has ended.
+  std::optional<PrivateFolder> copyFolder;
+  if (NeedsStyleCopy(style)) {
+    PrivateFolder::RemoveAbandoned(kStyleCopyPrefix);  // of a conversion killed outright
+    copyFolder.emplace(kStyleCopyPrefix);
+    const std::string& folder = copyFolder->Path();
+    // 0 for a temporary folder whose own path holds a comma.
+    int error = copyFolder->Error();
+    if (ConvertersWouldSplit(copyFolder->Parent())) {
+      copyFolder->Remove();
+    } else if (!folder.empty()) {
+      error = UseStyleCopy(style, JoinPath(folder, StyleCopyName(style)));
+    }
+    if (!style.path.empty() && ConvertersWouldSplit(style.path)) {
+      ConversionProblem notice = StyleMissingNotice(format, rstFile, style);
+      notice.kind = ConversionProblem::Kind::StyleNotCopied;
+      notice.style = style.name;
+      notice.folder = folder.empty() ? copyFolder->Parent() : folder;
+      notice.error = error;
+      listener.Problem(notice);
+    }
   }
   const CommandLine command = ConversionCommand(format, rstFile, style, exeDir);
   // In a terminal the converter writes there itself, as it would alone.

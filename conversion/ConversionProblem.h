@@ -13,6 +13,8 @@ struct ConversionProblem {
     NotAFile,           // the document is a folder, a FIFO or a device; the converter was not run
     OutputIsDocument,   // the output's name leads to the document itself (`output`); the converter was not run
     StyleMissing,       // the recorded style file is not there; the converter runs all the same
+    StyleNotCopied,     // the style's path holds a comma and no copy without one could be made in `folder`
+                        // (`error`); the converter runs all the same, and will split it
     StartFailed,        // the converter could not be started (`end.startError`)
     ConverterFailed,    // it ran and failed (`end`)
     NoOutput,           // it reported success but wrote nothing
@@ -25,11 +27,12 @@ struct ConversionProblem {
   std::string rstFile;
   std::string output;       // OutputIsDocument: the output's path
   std::string style;        // as recorded or chosen
-  std::string styleFolder;  // StyleMissing
+  std::string styleFolder;  // StyleMissing, StyleNotCopied
   std::string command;      // StartFailed: the command as a person reads it
   ProgramEnd end;
   std::string converterTail;        // the converter's last lines on stderr, "" when not read
   bool converterLineOpen = false;   // its stderr ended without a line break
-  std::string folder;               // NoPrivateFolder, FolderRemoved, NoSpace
-  int error = 0;                    // NoPrivateFolder: the errno
+  std::string folder;               // NoPrivateFolder, FolderRemoved, NoSpace, StyleNotCopied
+  int error = 0;                    // NoPrivateFolder, StyleNotCopied: the errno (StyleNotCopied: 0 when
+                                    // `folder` holds a comma itself)
 };

@@ -7,3 +7,9 @@
 // here on: a reader of the standard streams that has gone loses the lines,
 // and ends nothing.
 void PrepareInheritedProcessState();
+
+// Whether what this process writes to its standard error goes where nobody
+// sees it: it was started without one (as Windows starts a GUI program from
+// Explorer or the Start menu, with no console to attach to), so
+// PrepareInheritedProcessState opened it on the null device.
+bool StandardErrorUnseen();

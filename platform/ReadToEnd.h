@@ -7,12 +7,18 @@
 
 #include "platform/PlainFile.h"
 
-// Reads an opened plain file of `result.size` bytes to its end, up to
-// `limit`: one read of the size it had when measured, then whatever was
-// added since. `read(buffer, room)` gives the bytes read, 0 at the end, or
-// a negative number with `error` set.
+// Reads an opened plain file measured at `size` bytes to its end, up to
+// `limit` (TooLarge at once when `size` is over it): one read of the size it
+// had when measured, then whatever was added since. `read(buffer, room)`
+// gives the bytes read, 0 at the end, or a negative number with `error` set.
 template <typename Read>
-PlainFileRead ReadToEnd(PlainFileRead result, std::uint64_t limit, std::string& bytes, Read read) {
+PlainFileRead ReadToEnd(std::uint64_t size, std::uint64_t limit, std::string& bytes, Read read) {
+  PlainFileRead result;
+  result.size = size;
+  if (size > limit) {
+    result.state = PlainFileRead::State::TooLarge;
+    return result;
+  }
   std::string contents(static_cast<std::string::size_type>(result.size) + 1, '\0');
   std::string::size_type done = 0;
   for (;;) {

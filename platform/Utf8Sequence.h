@@ -11,6 +11,28 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t pos, char32_t& 
 // lone surrogates (of file names that are not valid UTF-16) are written.
 std::size_t Utf8FormLength(const std::string& s, std::size_t pos, char32_t& codePoint);
 
+// Whether the three-byte forms of surrogates are read as characters.
+enum class SurrogateForms { Refused, Taken };
+
+// Walks `bytes`: `character(codePoint)` for each well-formed sequence,
+// `stray(byte)` for each byte that starts none.
+template <typename Character, typename Stray>
+void ForEachUtf8Character(const std::string& bytes, SurrogateForms forms, Character character, Stray stray) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    char32_t codePoint = 0;
+    const std::size_t length = forms == SurrogateForms::Taken ? Utf8FormLength(bytes, pos, codePoint)
+                                                              : Utf8SequenceLength(bytes, pos, codePoint);
+    if (length == 0) {
+      stray(static_cast<unsigned char>(bytes[pos]));
+      ++pos;
+    } else {
+      character(codePoint);
+      pos += length;
+    }
+  }
+}
+
 // Whether `bytes` is well-formed UTF-8 throughout (no surrogate forms).
 bool IsValidUtf8(const std::string& bytes);
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/StyleCopy.h"
 #include "platform/FolderState.h"
 #include "platform/Paths.h"
 #include "platform/PercentEncoding.h"
@@ -97,6 +98,10 @@ void StylePreview::StartConversion(const std::string& style) {
     resolved = setup.resolve(style);
   } else {
     resolved.recorded = resolved.name = resolved.file = resolved.path = style;
+  }
+  if (NeedsStyleCopy(resolved)) {
+    // Should even this fail, the converter says it found no style.
+    static_cast<void>(UseStyleCopy(resolved, stem + "-" + StyleCopyName(resolved)));
   }
   const CommandLine command = setup.command(resolved, output);
   const ProgramEnd start =

@@ -55,12 +55,7 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
   if (!S_ISREG(status.st_mode)) {
     return result;
   }
-  result.size = static_cast<std::uint64_t>(status.st_size);
-  if (result.size > limit) {
-    result.state = PlainFileRead::State::TooLarge;
-    return result;
-  }
-  return ReadToEnd(result, limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
+  return ReadToEnd(static_cast<std::uint64_t>(status.st_size), limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
     const ssize_t got = RetryOnInterrupt([&] { return sys.Read(file.Get(), buffer, room); });
     error = errno;
     return got;

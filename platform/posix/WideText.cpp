@@ -1,5 +1,4 @@
 #include <cstddef>
-#include <cstdint>
 
 #include "platform/StringBytes.h"
 #include "platform/Utf8Sequence.h"
@@ -13,18 +12,11 @@ namespace {
 wxString Decode(const std::string& bytes, bool forDisplay) {
   std::wstring wide;
   wide.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8SequenceLength(bytes, pos, cp);
-    if (length == 0) {
-      wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kRawByteEscapeBase + static_cast<std::uint8_t>(bytes[pos]));
-      ++pos;
-    } else {
-      wide += static_cast<wchar_t>(cp);
-      pos += length;
-    }
-  }
+  ForEachUtf8Character(
+      bytes, SurrogateForms::Refused, [&wide](char32_t codePoint) { wide += static_cast<wchar_t>(codePoint); },
+      [&wide, forDisplay](unsigned char byte) {
+        wide += forDisplay ? L'\uFFFD' : static_cast<wchar_t>(kRawByteEscapeBase + byte);
+      });
   return wxString(wide);
 }
 

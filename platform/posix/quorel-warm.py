@@ -27,6 +27,7 @@ import ast
 import atexit
 import builtins
 import ctypes
+import gc
 import importlib
 import importlib.machinery
 import os
@@ -124,9 +125,9 @@ class Loaded:
 
 
 def learn(name):
-    """Imports here what a conversion imported, so that the next child has
+    """Imports here what a conversion imports, so that the next child has
     it already. What fails to import is simply left to the children."""
-    if name and name not in sys.modules:
+    if name not in sys.modules:
         try:
             importlib.import_module(name)
         except BaseException:  # noqa: B036 -- a module may even call exit()
@@ -143,8 +144,15 @@ class Server:
         os.dup2(null, 0)
         os.close(null)
         self.pending = []
-        self.child = None  # (id, pid, pidfd, report pipe)
-        self.to_learn = []  # modules a conversion imported, loaded here one by one while idle
+        self.child = None  # (id, pid, pidfd)
+        # The names of the modules the running child imports, as it imports
+        # them: loaded here one by one meanwhile (the child takes one core,
+        # this the other), so that the next child finds them loaded,
+        # the one after the first preview included.
+        self.report = None
+        self.heard = b""
+        self.to_learn = []
+        self.tried = set()
 
     def send(self, *fields):
         try:
@@ -182,15 +190,15 @@ class Server:
             job = self.next_job()
             if job:
                 return job
-            watched = [self.window] + ([self.child[2]] if self.child else [])
+            watched = [self.window] + ([self.child[2]] if self.child else []) + ([self.report] if self.report else [])
             # While there is something to learn, a request never waits for
             # more than one module's import.
             readable, _, _ = select.select(watched, [], [], 0 if self.to_learn else None)
             if not readable:
                 learn(self.to_learn.pop(0))
-                if not self.to_learn:
-                    self.learned()
                 continue
+            if self.report and self.report in readable:
+                self.hear()
             if self.child and self.child[2] in readable:
                 self.reap()
             if self.window in readable:
@@ -234,6 +242,8 @@ class Server:
         return None
 
     def start(self, request, folder, arguments, output):
+        self.ready_to_fork()
+        self.stop_hearing()
         reading, writing = os.pipe()
         parent = os.getpid()
         pid = os.fork()
@@ -251,24 +261,57 @@ class Server:
             os.setpgid(pid, pid)
         except OSError:
             pass
-        self.child = (request, pid, os.pidfd_open(pid), reading)
+        self.child = (request, pid, os.pidfd_open(pid))
+        os.set_blocking(reading, False)
+        self.report = reading
         self.send(b"started", request, pid)
         return None
 
     def reap(self):
-        request, pid, pidfd, report = self.child
+        request, pid, pidfd = self.child
         self.child = None
         _, status = os.waitpid(pid, 0)
         os.close(pidfd)
-        with os.fdopen(report, "rb") as names:
-            imported = names.read().decode("utf-8", "replace").split("\n")
+        self.hear()  # what the child said before it ended is all in the pipe
+        self.stop_hearing()
         self.send(b"ended", request, status)
-        self.to_learn = [name for name in imported if name and name not in sys.modules]
 
-    def learned(self):
+    def hear(self):
+        """Takes in the module names the child has told so far."""
+        while self.report is not None:
+            try:
+                chunk = os.read(self.report, 65536)
+            except BlockingIOError:
+                return
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.stop_hearing()
+                return
+            lines = (self.heard + chunk).split(b"\n")
+            self.heard = lines.pop()
+            for line in lines:
+                name = line.decode("utf-8", "replace")
+                if name and name not in self.tried:
+                    self.tried.add(name)
+                    self.to_learn.append(name)
+
+    def stop_hearing(self):
+        # Whatever a grandchild that kept the pipe says later is not heard.
+        if self.report is not None:
+            os.close(self.report)
+            self.report = None
+        self.heard = b""
+
+    def ready_to_fork(self):
+        """What has been loaded since the last child: noted, to tell when its
+        files change, and set aside from the collector, so that a child's
+        collections neither walk nor touch (and so copy) the pages of what
+        it found loaded."""
         self.loaded.note_modules()
         if len(os.listdir("/proc/self/task")) > 1:
             self.end()  # a module started a thread: forking is no longer safe
+        gc.freeze()
 
 
 def run_child(job, code, script):
@@ -291,37 +334,39 @@ def run_child(job, code, script):
     main.__builtins__ = builtins
     main.__loader__ = importlib.machinery.SourceFileLoader("__main__", script)
     sys.modules["__main__"] = main
-    before = set(sys.modules)
-
-    def tell_imported():
-        # What fits into the pipe: the helper reads it only once this has
-        # ended, and what is left out is only imported by each run itself.
-        fresh = [name for name in sys.modules if name not in before and name != "__main__"]
-        try:
-            os.set_blocking(report, False)
-            names = "\n".join(fresh).encode("utf-8", "replace")
-            os.write(report, names if len(names) <= 60000 else names[:names.rfind(b"\n", 0, 60000)])
-        except OSError:
-            pass
-        os.close(report)
-
+    tell_imports(report)
     try:
         exec(code, main.__dict__)
         status = 0
     except SystemExit as done:
-        tell_imported()
         status = exit_status(done.code)
     except KeyboardInterrupt as error:
-        tell_imported()
         show_uncaught(error)
         leave(0, interrupted=True)
     except BaseException as error:  # noqa: B036 -- reported as the interpreter reports it
-        tell_imported()
         show_uncaught(error)
         status = 1
-    else:
-        tell_imported()
     leave(status)
+
+
+def tell_imports(report):
+    """Tells the helper the name of each module this run loads, as it loads
+    it (the interpreter's import audit event comes only for modules not
+    loaded yet). An audit hook, unlike an import hook, is nothing the
+    program can see. What does not fit into the pipe is left unsaid: each
+    run then imports it itself."""
+    os.set_blocking(report, False)
+
+    def heard(event, arguments):
+        if event == "import" and report >= 0:
+            try:
+                os.write(report, arguments[0].encode("utf-8", "replace") + b"\n")
+            except BlockingIOError:
+                pass
+            except (OSError, ValueError, TypeError):
+                pass
+
+    sys.addaudithook(heard)
 
 
 def exit_status(code):

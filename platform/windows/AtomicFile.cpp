@@ -9,6 +9,7 @@
 #include "platform/ReplacementNames.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ PathParts Split(const std::wstring& path) {
 }
 
 HANDLE CreateNew(const std::wstring& path) {
-  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  return CurrentWindowsCalls().Create(path.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
 }
 
 HANDLE CreateNewTemporary(const std::wstring& path, std::wstring& temporary) {
@@ -48,7 +49,7 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     const std::size_t left = bytes.size() - done;
     const DWORD ask = left > 1U << 30 ? DWORD{1U << 30} : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, ask, &written, nullptr)) {
+    if (!CurrentWindowsCalls().Write(file, bytes.data() + done, ask, &written)) {
       return false;
     }
     if (written == 0) {
@@ -106,22 +107,22 @@ FileResult WriteFileAtomically(const std::string& givenPath, const std::string& 
   if (!file.Valid()) {
     return {LastErrorAsErrno()};
   }
-  if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+  if (!WriteAll(file.Get(), bytes) || !CurrentWindowsCalls().Flush(file.Get())) {
     const int error = LastErrorAsErrno();
     file.Close();
-    DeleteFileW(temporary.c_str());
+    CurrentWindowsCalls().Delete(temporary.c_str());
     return {error};
   }
   if (!file.Close()) {
     const int error = LastErrorAsErrno();
-    DeleteFileW(temporary.c_str());
+    CurrentWindowsCalls().Delete(temporary.c_str());
     return {error};
   }
   // The new file is not hidden once it is the settings file.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!CurrentWindowsCalls().Move(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const int error = LastErrorAsErrno();
-    DeleteFileW(temporary.c_str());
+    CurrentWindowsCalls().Delete(temporary.c_str());
     return {error};
   }
   RemoveLeftoverTemporaries(path);
@@ -133,7 +134,7 @@ FileResult KeepCopy(const std::string& givenPath, const std::string& keptBase, s
   for (int number = 0; number < kKeptCopyNames; ++number) {
     keptPath = KeptCopyName(keptBase, number);
     // Fails rather than replace a name that is taken.
-    if (CopyFileW(path.c_str(), WidePath(keptPath).c_str(), TRUE)) {
+    if (CurrentWindowsCalls().Copy(path.c_str(), WidePath(keptPath).c_str(), TRUE)) {
       return {};
     }
     const DWORD error = GetLastError();

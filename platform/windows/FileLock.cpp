@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include <thread>
-
 #include "platform/LockFilePrimitives.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/WindowsCalls.h"
 
 struct LockFileHandle {
   HANDLE file;
@@ -11,14 +10,14 @@ struct LockFileHandle {
 
 void LockFileClose::operator()(LockFileHandle* handle) const {
   const std::unique_ptr<LockFileHandle> owned(handle);
-  CloseHandle(owned->file);
+  CurrentWindowsCalls().Close(owned->file);
 }
 
 // A link in the lock file's place is not followed.
 OwnedLockFile OpenLockFile(const std::string& lockPath, int& error) {
-  HANDLE const file = CreateFileW(WidePath(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE const file = CurrentWindowsCalls().Create(WidePath(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS,
+                                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) {
     error = LastErrorAsErrno();
     return nullptr;
@@ -27,8 +26,7 @@ OwnedLockFile OpenLockFile(const std::string& lockPath, int& error) {
 }
 
 LockTry TryLockFile(LockFileHandle& file, int& error) {
-  OVERLAPPED whole{};
-  if (LockFileEx(file.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+  if (CurrentWindowsCalls().Lock(file.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) {
     return LockTry::Taken;
   }
   if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
@@ -38,6 +36,6 @@ LockTry TryLockFile(LockFileHandle& file, int& error) {
   return LockTry::Failed;
 }
 
-std::chrono::steady_clock::time_point LockClockNow() { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point LockClockNow() { return CurrentWindowsCalls().Now(); }
 
-void LockPause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void LockPause(std::chrono::milliseconds duration) { CurrentWindowsCalls().Sleep(duration); }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/SystemError.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool FolderExists(const std::string& path) {
 
 bool FileSystemFull(const std::string& path, unsigned long long room) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(WidePath(path).c_str(), &available, nullptr, nullptr)) {
+  if (!CurrentWindowsCalls().FreeSpace(WidePath(path).c_str(), &available)) {
     return false;
   }
   return available.QuadPart < room;

@@ -8,6 +8,7 @@
 #include "platform/ReadToEnd.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
   const std::wstring wide = WidePath(path);
   // Others may go on reading, writing, renaming or removing it meanwhile, as
   // on Linux: an editor saving at this moment is not refused.
-  const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FileHandle file(CurrentWindowsCalls().Create(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL));
   if (!file.Valid()) {
     const int error = LastErrorAsErrno();
     if (IsPlainAttributes(GetFileAttributesW(wide.c_str()))) {
@@ -42,15 +44,10 @@ PlainFileRead ReadPlainFile(const std::string& path, std::uint64_t limit, std::s
     result.error = LastErrorAsErrno();
     return result;
   }
-  result.size = static_cast<std::uint64_t>(size.QuadPart);
-  if (result.size > limit) {
-    result.state = PlainFileRead::State::TooLarge;
-    return result;
-  }
-  return ReadToEnd(result, limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
+  return ReadToEnd(static_cast<std::uint64_t>(size.QuadPart), limit, bytes, [&](char* buffer, std::size_t room, int& error) -> std::int64_t {
     const DWORD ask = room > 1U << 30 ? DWORD{1U << 30} : static_cast<DWORD>(room);
     DWORD got = 0;
-    if (!ReadFile(file.Get(), buffer, ask, &got, nullptr)) {
+    if (!CurrentWindowsCalls().Read(file.Get(), buffer, ask, &got)) {
       error = LastErrorAsErrno();
       return -1;
     }

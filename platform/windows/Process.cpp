@@ -13,6 +13,7 @@
 #include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -136,8 +137,8 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   // Quorel has no console, each would open a console window of its own;
   // with one (a terminal), they share it.
   const DWORD console = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
-  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console, nullptr, nullptr, &startup, &started)) {
+  if (!CurrentWindowsCalls().Start(application.c_str(), commandLine.data(),
+                                   CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console, &startup, &started)) {
     end.startError = LastErrorAsErrno();
     return end;
   }

@@ -6,6 +6,8 @@
 
 namespace {
 
+bool errorUnseen = false;
+
 bool Missing(DWORD which) {
   HANDLE const handle = GetStdHandle(which);
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
@@ -49,4 +51,7 @@ void PrepareInheritedProcessState() {
   if (error) {
     Reopen(STD_ERROR_HANDLE, stderr, console ? "CONOUT$" : "NUL");
   }
+  errorUnseen = error && !console;
 }
+
+bool StandardErrorUnseen() { return errorUnseen; }

@@ -26,18 +26,9 @@ void AppendUtf16(std::wstring& out, char32_t cp) {
 std::wstring Utf8ToUtf16(const std::string& bytes) {
   std::wstring units;
   units.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8FormLength(bytes, pos, cp);
-    if (length == 0) {
-      units += static_cast<wchar_t>(kReplacement);
-      ++pos;
-    } else {
-      AppendUtf16(units, cp);
-      pos += length;
-    }
-  }
+  ForEachUtf8Character(
+      bytes, SurrogateForms::Taken, [&units](char32_t codePoint) { AppendUtf16(units, codePoint); },
+      [&units](unsigned char /*byte*/) { units += static_cast<wchar_t>(kReplacement); });
   return units;
 }
 

@@ -155,6 +155,15 @@ class QuorelTestCase(unittest.TestCase):
             document.write("Title\n=====\n")
         return path
 
+    def add_sample_document(self) -> str:
+        """The shipped sample, copied alone into scratch/documents
+        (self.documents) as self.document; returns its path."""
+        self.documents = os.path.join(self.scratch, "documents")
+        os.makedirs(self.documents)
+        self.document = os.path.join(self.documents, "sample.rst")
+        shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
+        return self.document
+
     def add_private_tmp(self) -> str:
         """A TMPDIR of the test's own (self.tmp), to see what the program leaves in it."""
         self.tmp = os.path.join(self.scratch, "tmp")

@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import sys
 
-from quorel_test import (SOURCE, QuorelTestCase, clear_calls, find_window, headless_env, loaded_libraries,
+from quorel_test import (SOURCE, QuorelTestCase, answer_box, clear_calls, find_window, headless_env, loaded_libraries,
                          read_calls, write_settings)
 
 USAGE = (b"Usage: quorel [--html] [--pdf] [--watch] [--config] [--notify] [--help] [--version] ReST Source File...\n"
@@ -24,7 +24,7 @@ HELP = USAGE + (
     b"  255     a command-line error (the message and the usage go to stderr; nothing is done)\n"
     b"  signal  ended by SIGTERM, SIGINT or SIGHUP, each passed on to a converter running then\n")
 
-TRACE_LINES = (b"OnRun()", b"OnCmdLineParsed")
+TRACE_LINES = (b"showing the options window", b"command line: no switch")
 
 
 class CommandLineTest(QuorelTestCase):
@@ -77,6 +77,22 @@ class CommandLineTest(QuorelTestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(self.converters(), [])
                 self.assertFalse(os.path.exists(self.config_path))
+
+    def test_errors_are_said_in_a_box_where_nobody_sees_stderr(self):
+        """Started without stderr (as Windows starts quorel.exe from
+        Explorer), a command-line error is said in a box too, answered here
+        with Enter; without a display, nothing waits."""
+        for args in ([b"--bogus", b"a.rst"], [b"--watch", b"a.rst"]):
+            for display in (True, False):
+                with self.subTest(args=args, display=display):
+                    env = dict(os.environ, PATH=self.path) if display else headless_env(PATH=self.path)
+                    process = subprocess.Popen([self.quorel, *args], stdout=subprocess.DEVNULL, env=env,
+                                               preexec_fn=lambda: os.close(2))
+                    self.addCleanup(process.kill)
+                    if display:
+                        answer_box("Command-line error", timeout=60)
+                    self.assertEqual(process.wait(timeout=30), 255)
+                    self.assertEqual(self.converters(), [])
 
     def test_help_and_version_print_to_stdout_and_do_nothing_else(self):
         project = open(os.path.join(SOURCE, "CMakeLists.txt")).read()
@@ -201,8 +217,8 @@ sys.stdout.buffer.write(b"\0".join(received + [out, err]))
         self.assertEqual(result.returncode, 0, result.stderr)
         first, second, out, err = result.stdout.split(b"\0")
         # <15>: the user facility at debug priority.
-        self.assertRegex(first, rb"^<15>.* quorel\[\d+\]: OnCmdLineParsed: no option was set, so setting shouldDoConfig\n$")
-        self.assertRegex(second, rb"^<15>.* quorel\[\d+\]: OnRun\(\)\n$")
+        self.assertRegex(first, rb"^<15>.* quorel\[\d+\]: command line: no switch, so the options window\n$")
+        self.assertRegex(second, rb"^<15>.* quorel\[\d+\]: showing the options window\n$")
         self.assert_no_trace(out, err)
 
 

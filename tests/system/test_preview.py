@@ -6,16 +6,13 @@ import signal
 import time
 
 from options_window import OptionsWindowDriver, listed, send_close_request, wait_until
-from quorel_test import QuorelTestCase, SOURCE, clear_calls, read_calls, running, write_stand_in
+from quorel_test import QuorelTestCase, clear_calls, read_calls, running, write_stand_in
 
 
 class PreviewTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.documents = os.path.join(self.scratch, "documents")
-        os.makedirs(self.documents)
-        self.document = os.path.join(self.documents, "sample.rst")
-        shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
+        self.add_sample_document()
         self.add_private_tmp()
         self.env = dict(os.environ, TMPDIR=self.tmp)
 

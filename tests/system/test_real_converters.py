@@ -4,7 +4,7 @@ import re
 import shutil
 import subprocess
 
-from quorel_test import SOURCE, QuorelTestCase, headless_env, write_settings
+from quorel_test import SOURCE, STAGE, QuorelTestCase, fresh_installation, headless_env, write_settings
 
 SAMPLE_TEXT = ["Quorel Sample Document", "Καλημέρα κόσμε", "Привет, мир", "25 €"]
 A4 = "595.276 x 841.89 pts"
@@ -91,3 +91,48 @@ class RealConvertersTest(QuorelTestCase):
                     self.assertIn(rule, content)
                 for other in other_markers:
                     self.assertNotIn(other, content)
+
+    def test_an_installation_folder_with_a_comma_keeps_its_styles(self):
+        """Both converters split their style value at commas. Installed
+        under a folder with a comma, the recorded styles still take effect,
+        with the same output as from a folder without one, and the
+        document's own relative paths still work."""
+        with open(os.path.join(self.docs, "part.rst"), "w", encoding="utf-8") as part:
+            part.write("Included from beside the document.\n")
+        with open(self.document, "a", encoding="utf-8") as document:
+            document.write("\n.. include:: part.rst\n")
+        results = {}
+        for label, folder in (("plain", "install"), ("comma", os.path.join("Smith, Jones", "Quorel"))):
+            if folder != "install":
+                install = os.path.join(self.scratch, folder)
+                self.quorel = fresh_installation(install)
+                self.config_path = os.path.join(install, "config.xml")
+                # As installed there: the styles name the fonts beside them, by a path with the comma.
+                pdf_styles = os.path.join(install, "styles", "pdf")
+                for name in os.listdir(pdf_styles):
+                    with open(os.path.join(pdf_styles, name), encoding="utf-8") as sheet:
+                        text = sheet.read()
+                    with open(os.path.join(pdf_styles, name), "w", encoding="utf-8") as sheet:
+                        sheet.write(text.replace(os.path.join(STAGE, "styles", "fonts") + "/",
+                                                 os.path.join(install, "styles", "fonts") + "/"))
+            self.record_styles("book-serif.json", "dark.css")
+            results[label] = self.convert()
+            for output in results[label]:
+                os.rename(output, output + "." + label)
+        (plain_pdf, plain_html), (comma_pdf, comma_html) = (
+            [path + "." + label for path in results[label]] for label in ("plain", "comma"))
+        with open(plain_html, "rb") as plain, open(comma_html, "rb") as comma:
+            html = comma.read()
+            self.assertEqual(html, plain.read())
+        self.assertIn(b"/* Quorel dark HTML style */", html)
+        self.assertIn(b"Included from beside the document.", html)
+        text = tool_output("pdftotext", "-enc", "UTF-8", comma_pdf, "-")
+        self.assertEqual(text, tool_output("pdftotext", "-enc", "UTF-8", plain_pdf, "-"))
+        self.assertIn("Included from beside the document.", text)
+        self.assertIn(f"Page size:       {B5}", tool_output("pdfinfo", comma_pdf))
+        self.assertEqual(font_families(comma_pdf), font_families(plain_pdf))
+        self.assertIn("FreeSerif", font_families(comma_pdf))
+        # Given the style's own path, the converter loses it: the check proves something.
+        style = os.path.join(self.scratch, "Smith, Jones", "Quorel", "styles", "html", "dark.css")
+        lost = subprocess.run(["rst2html", "--stylesheet", style, self.document], capture_output=True, timeout=90)
+        self.assertNotIn(b"/* Quorel dark HTML style */", lost.stdout)

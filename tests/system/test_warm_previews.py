@@ -6,7 +6,7 @@ import shutil
 import subprocess
 
 from options_window import WARM_CONVERTER, OptionsWindowDriver, listed, processes_under, wait_until
-from quorel_test import QuorelTestCase, SOURCE
+from quorel_test import QuorelTestCase
 
 
 def pdf_text_and_pages(path: str) -> tuple:
@@ -19,10 +19,7 @@ def pdf_text_and_pages(path: str) -> tuple:
 class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
-        self.documents = os.path.join(self.scratch, "documents")
-        os.makedirs(self.documents)
-        self.document = os.path.join(self.documents, "sample.rst")
-        shutil.copy(os.path.join(SOURCE, "samples", "sample.rst"), self.document)
+        self.add_sample_document()
         self.add_private_tmp()
         self.kept = os.path.join(self.scratch, "kept")
         os.makedirs(self.kept)

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/Presenter.h"
 #include "conversion/Conversion.h"
 #include "config/FileConfigStore.h"
+#include "platform/Paths.h"
 #include "platform/posix/SystemCalls.h"
 #include "recording_feedback.h"
 #include "test_files.h"
@@ -134,6 +137,76 @@ TEST_F(ConversionTest, AMissingRecordedStyleIsSaidFirstAndTheConverterStillRuns)
     if (c.missing) {
       EXPECT_EQ(presenter.Told()[0].text, notice);
     }
+    presenter.ConversionEnded(kOutputFormats[0], document, outcome, false);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Both converters split their style value at commas: a style whose path
+// holds one reaches them as a comma-free link or copy of its file, which goes
+// once the converter has ended; one that cannot be made is said.
+TEST_F(ConversionTest, AStylePathWithACommaReachesTheConverterWhole) {
+  Converter("printf '%s\\n' \"$4\" >&2; cat \"$4\" >&2");
+  const char* const oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+  struct Case {
+    const char* installation;
+    const char* style;
+    const char* tmp;
+    const char* given;  // the file name the converter is given; "" for the style's own path
+    bool notice;
+  };
+  const Case cases[] = {
+      {"plain", "compact.json", "tmp", "", false},
+      {"Smith, Jones", "compact.json", "tmp", "compact.json", false},
+      {"plain", "wide,tall.json", "tmp", "wide_tall.json", false},
+      {"a,b", "c,d.json", "tmp", "c_d.json", false},
+      // Nowhere to copy it to without a comma: the converter gets it split, and the user hears why.
+      {"Smith, Jones", "compact.json", "tmp, too", "", true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.installation) + " " + c.style + " " + c.tmp);
+    const std::string tmp = scratch.Path() + "/" + std::to_string(++number) + c.tmp;
+    exeDir = scratch.Path() + "/" + std::to_string(number) + c.installation;
+    std::filesystem::create_directories(exeDir + "/styles/pdf");
+    std::filesystem::create_directories(tmp);
+    const std::string style = exeDir + "/styles/pdf/" + c.style;
+    const std::string bytes = "{\"case\": " + std::to_string(number) + "}";
+    WriteWhole(style, bytes);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    std::string onStderr;
+    const ConversionOutcome outcome = ConvertWith(c.style, onStderr);
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+    if (savedTmp.empty()) {
+      unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(outcome.succeeded);
+    const std::string notice = "quorel: Style path with a comma: The style file \"" + std::string(c.style) +
+                               "\" lies in " + exeDir + "/styles/pdf, whose path holds a comma, where rst2pdf "
+                               "would split it; a copy could not be made in " + tmp + " (its path holds a comma too), so "
+                               "rst2pdf will use its built-in default style instead. Move Quorel to a folder "
+                               "without a comma in its path.\n";
+    // The converter wrote the path it was given, then that file's bytes.
+    const std::string::size_type last = onStderr.rfind('\n');
+    ASSERT_NE(last, std::string::npos) << onStderr;
+    const std::string::size_type before = last == 0 ? std::string::npos : onStderr.rfind('\n', last - 1);
+    const std::string::size_type from = before == std::string::npos ? 0 : before + 1;
+    const std::string given = onStderr.substr(from, last - from);
+    EXPECT_EQ(onStderr.substr(last + 1), bytes);
+    if (*c.given == '\0') {
+      EXPECT_EQ(given, style);
+    } else {
+      EXPECT_EQ(given.find(','), std::string::npos) << given;
+      EXPECT_EQ(given.substr(0, tmp.size() + 14), tmp + "/quorel-style-") << given;
+      EXPECT_EQ(FileNameOf(given), c.given);
+    }
+    EXPECT_EQ(onStderr.find("Style path with a comma") != std::string::npos, c.notice) << onStderr;
+    if (c.notice) {
+      EXPECT_EQ(onStderr.substr(0, notice.size()), notice) << onStderr;
+    }
+    // Nothing is left behind.
+    EXPECT_EQ(Entries(tmp), std::set<std::string>()) << tmp;
     presenter.ConversionEnded(kOutputFormats[0], document, outcome, false);
   }
   EXPECT_TRUE(boxes.Boxes().empty());

@@ -161,6 +161,18 @@ TEST(Messages, PreviewFailuresTellHowTheConverterEnded) {
   }
 }
 
+// In a box, the switches' table (columns made with tabs) would wrap into a
+// muddle: the box keeps what was said up to the usage's first line.
+TEST(Messages, CommandLineErrorsInABoxStopAtTheUsagesFirstLine) {
+  const std::string hint = "\n\nRun \"quorel --help\" in a terminal for what each switch does.";
+  const std::string usage = "Usage: quorel [--pdf] ReST Source File...\n  --pdf   \tConvert ReST file to PDF\n";
+  EXPECT_EQ(CommandLineErrorMessage("Unknown long option 'bogus'\n" + usage).caption, "Command-line error");
+  EXPECT_EQ(CommandLineErrorMessage("Unknown long option 'bogus'\n" + usage).text,
+            "Unknown long option 'bogus'\nUsage: quorel [--pdf] ReST Source File..." + hint);
+  EXPECT_EQ(CommandLineErrorMessage("Option '--watch' needs a document to watch.\n").text,
+            "Option '--watch' needs a document to watch." + hint);
+}
+
 TEST(Messages, HelpEndsWithOneLinePerExitStatus) {
   const std::string help = HelpText("Usage: quorel\n");
   ASSERT_EQ(help.rfind("Usage: quorel\n\nExit status:\n", 0), 0u);

@@ -121,6 +121,35 @@ TEST_F(StylePreviewTest, ConvertsIntoTheFolderWithTheStylesCommand) {
   EXPECT_EQ(shown[0].phase, Phase::kConverting);
 }
 
+// The converters split a style's path at commas: a preview gives them a
+// comma-free link or copy of the style's file in its own folder.
+TEST_F(StylePreviewTest, AStylePathWithACommaIsGivenAsACopyInTheFolder) {
+  ScratchFolder installation{"quorel-preview-test"};
+  const std::string styles = installation.Path() + "/Smith, Jones";
+  ASSERT_EQ(mkdir(styles.c_str(), 0755), 0);
+  const std::string style = styles + "/a,b.json";
+  WriteWhole(style, "{\"pageSetup\": {}}");
+  StylePreview::Setup setup;
+  setup.format = &kOutputFormats[0];
+  setup.command = [](const ResolvedStyle& resolved, const std::string& output) {
+    return std::move(CommandLine("conv").Quoted(resolved.path).Word("-o").Quoted(output));
+  };
+  setup.resolve = [style](const std::string& name) {
+    ResolvedStyle resolved;
+    resolved.recorded = resolved.name = name;
+    resolved.file = resolved.path = style;
+    return resolved;
+  };
+  setup.folder = folderPath;
+  preview = std::make_unique<StylePreview>(std::move(setup), std::make_unique<ScriptedPrograms>(&calls, &stops),
+                                           [](const PreviewState&) {});
+  preview->Select("a,b.json");
+  ASSERT_EQ(calls.size(), 1u);
+  const std::string copy = folder.Path() + "/pdf-1-a_b.json";
+  EXPECT_EQ(calls[0].arguments[1], copy);
+  EXPECT_EQ(ReadWhole(copy), "{\"pageSetup\": {}}");
+}
+
 TEST_F(StylePreviewTest, LatestSelectionWins) {
   StylePreview& preview = Make();
   preview.Select("slow.json");

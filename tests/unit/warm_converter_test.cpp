@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -284,6 +285,10 @@ TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
     const auto cold = NewBackgroundPrograms(wakeups, "");
     const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
     const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
+    // A start that the next one stops, handed to a helper still loading
+    // the program; the next runs directly once the helper fails, the last
+    // finds the program noted as not kept.
+    warm->Start({"stand-in-converter"}, programs.Log(), [](const ProgramEnd&) {});
     for (int run = 0; run < 2; ++run) {
       const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
       EXPECT_EQ(kept.end.startError, direct.end.startError);
@@ -317,6 +322,48 @@ TEST(WarmConverter, WhatChangedOnDiskIsLoadedAnew) {
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
   EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
   EXPECT_GT(programs.Helper(), 0) << "kept warm again";
+  std::filesystem::remove_all(programs.Bin() + "/__pycache__");
+}
+
+// What a run imports as it goes, the helper imports too while that run is
+// under way, so that the next run finds it loaded; the helper itself never
+// runs the program.
+TEST(WarmConverter, WhatARunImportsIsLoadedAheadForTheNext) {
+  Programs programs;
+  programs.Write("lazy_module.py",
+                 "import os\n"
+                 "with open(os.path.join(os.path.dirname(__file__), 'imports'), 'a') as note:\n"
+                 "    note.write('%d\\n' % os.getpid())\n");
+  programs.Write("stand-in-converter", "#!/usr/bin/python3\n"
+                                       "import os, sys, time\n"
+                                       "def imported_by(pid):\n"
+                                       "    with open(os.path.dirname(__file__) + '/imports') as note:\n"
+                                       "        return str(pid) in note.read().split()\n"
+                                       "def convert():\n"
+                                       "    print('loaded already', 'lazy_module' in sys.modules)\n"
+                                       "    import lazy_module\n"
+                                       "    with open('/proc/%d/cmdline' % os.getppid(), 'rb') as parent:\n"
+                                       "        warm = b'quorel-warm.py' in parent.read()\n"
+                                       "    print('run by the helper', warm)\n"
+                                       "    if not warm:\n"
+                                       "        return\n"
+                                       "    for _ in range(1000):\n"
+                                       "        if imported_by(os.getppid()):\n"
+                                       "            break\n"
+                                       "        time.sleep(0.01)\n"
+                                       "    print('imported by the helper meanwhile', imported_by(os.getppid()))\n"
+                                       "convert()\n");
+  PolledWakeups wakeups;
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+            "loaded already False\nrun by the helper True\nimported by the helper meanwhile True\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+            "loaded already True\nrun by the helper True\nimported by the helper meanwhile True\n");
+  const pid_t helper = programs.Helper();
+  const std::string imports = ReadWhole(programs.Bin() + "/imports");
+  EXPECT_EQ(std::count(imports.begin(), imports.end(), '\n'), 2) << "by the first run, and by the helper";
+  EXPECT_NE(imports.find(std::to_string(helper) + "\n"), std::string::npos) << imports;
+  warm->Release();
   std::filesystem::remove_all(programs.Bin() + "/__pycache__");
 }
 

@@ -4,9 +4,11 @@
 // output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
 // error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
 // With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
-// before writing anything else. With QUOREL_STAND_IN_COPY, the output is a
-// copy of the file that names (a real PDF, made beforehand), read anew at
-// each run.
+// before writing anything else. With QUOREL_STAND_IN_STYLES, a folder, it
+// copies the style file it was given (after -s or --stylesheet) there,
+// under its own name, as it was while it ran. With QUOREL_STAND_IN_COPY, the
+// output is a copy of the file that names (a real PDF, made beforehand),
+// read anew at each run.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,6 +53,12 @@ int wmain(int argc, wchar_t** argv) {
     if (FILE* const file = _wfopen(record.c_str(), L"ab")) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fclose(file);
+    }
+  }
+  const std::wstring styles = Variable(L"QUOREL_STAND_IN_STYLES");
+  for (int i = 1; !styles.empty() && i + 1 < argc; ++i) {
+    if (std::wcscmp(argv[i], L"-s") == 0 || std::wcscmp(argv[i], L"--stylesheet") == 0) {
+      CopyFileW(argv[i + 1], (styles + L"\\" + name).c_str(), FALSE);
     }
   }
   Sleep(static_cast<DWORD>(std::wcstoul(Variable(L"QUOREL_STAND_IN_SLEEP_MS").c_str(), nullptr, 10)));

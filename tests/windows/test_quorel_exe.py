@@ -134,11 +134,12 @@ class QuorelExeTest(unittest.TestCase):
             file.write("Title\n=====\n\nSome text.\n")
         return path
 
-    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=(), program=None) -> Run:
+    def run_quorel(self, *arguments: str, path=None, status=0, converter_says="", answer=(), program=None,
+                   **more_env) -> Run:
         """Runs quorel.exe (or `program`, a list), answering each box whose caption is in `answer`."""
         env = dict(os.environ, WINEPATH=windows_path(self.bin) if path is None else path,
                    QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_STAND_IN_STATUS=str(status),
-                   QUOREL_STAND_IN_STDERR=converter_says, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+                   QUOREL_STAND_IN_STDERR=converter_says, QUOREL_WINE_TIMEOUT=str(TIMEOUT), **more_env)
         exe = os.path.join(self.install, "quorel.exe")
         with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as output:
             child = subprocess.Popen([WINE_RUN, *(program or [exe]), *arguments], stdout=output, stderr=errors,
@@ -343,10 +344,79 @@ class QuorelExeTest(unittest.TestCase):
         self.assertNotIn("SIGTERM", run.stdout)
 
     def test_command_line_errors_go_to_stderr(self):
-        run = self.run_quorel("--bogus", "x.rst")
+        run = self.run_quorel("--bogus", "x.rst", answer=["Command-line error"])
         self.assertEqual(run.status, 255)
         self.assertIn("Unknown long option 'bogus'", run.stderr)
         self.assertIn("Usage: quorel", run.stderr)
+        # Said where it is seen: no box as well.
+        self.assertEqual(run.boxes, [])
+
+    def test_command_line_errors_without_a_console_are_said_in_a_box(self):
+        """Started as Explorer or the Start menu starts it, with no console
+        and no standard handles, quorel.exe has no stderr anybody sees: a
+        command-line error is said in a box, answered here as a person
+        would, with a click on OK."""
+        starter = os.environ["QUOREL_START_WITHOUT_CONSOLE"]
+        exe = windows_path(os.path.join(self.install, "quorel.exe"))
+        rst = windows_path(self.document("report.rst"))
+        for label, arguments in (("unknown switch", ["--bogus", rst]), ("no format to watch", ["--watch", rst])):
+            with self.subTest(label):
+                run = self.run_quorel(*arguments, program=[starter, exe], answer=["Command-line error"])
+                self.assertEqual(run.status, 255, run.stderr)
+                self.assertEqual(run.boxes, ["Command-line error"])
+                self.assertEqual(self.recorded(), [])
+
+    def test_a_style_path_with_a_comma_reaches_the_converters_whole(self):
+        """Both converters split their style value at commas: from an
+        installation folder with a comma, or for a style named with one,
+        each gets a comma-free copy of the style file, which is gone
+        once the conversion has ended."""
+        rst = windows_path(self.document("docs", "report.rst"))
+        kept = os.path.join(self.scratch, "styles-seen")
+        temp = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+        cases = [
+            ("plain folder", "Quorel", "compact.json", "dark.css", False),
+            ("folder with a comma", os.path.join("Smith, Jones", "Quorel"), "compact.json", "dark.css", True),
+            ("style names with a comma", "Quorel", "wide,tall.json", "a,b.css", True),
+        ]
+        for label, folder, pdf_style, html_style, copied in cases:
+            with self.subTest(label):
+                install = os.path.join(self.scratch, folder)
+                if install != self.install:
+                    shutil.copytree(self.install, install)
+                for kind, style, like in (("pdf", pdf_style, "compact.json"), ("html", html_style, "dark.css")):
+                    if style != like:
+                        shutil.copy(os.path.join(install, "styles", kind, like), os.path.join(install, "styles", kind,
+                                                                                              style))
+                root = ElementTree.Element("quorel")
+                entry = ElementTree.SubElement(root, "file-config")
+                ElementTree.SubElement(entry, "filename").text = rst
+                ElementTree.SubElement(entry, "var", name="html.style", value=html_style)
+                ElementTree.SubElement(entry, "var", name="pdf.style", value=pdf_style)
+                ElementTree.ElementTree(root).write(os.path.join(install, "config.xml"), encoding="utf-8",
+                                                    xml_declaration=True)
+                os.path.exists(self.record) and os.remove(self.record)
+                shutil.rmtree(kept, ignore_errors=True)
+                os.mkdir(kept)
+                run = self.run_quorel("--pdf", "--html", rst, program=[os.path.join(install, "quorel.exe")],
+                                      QUOREL_STAND_IN_STYLES=windows_path(kept))
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertNotIn("comma", run.stderr)
+                pdf, html = self.recorded()
+                for arguments, option, kind, style in ((pdf, "-s", "pdf", pdf_style),
+                                                       (html, "--stylesheet", "html", html_style)):
+                    given = arguments[arguments.index(option) + 1]
+                    original = os.path.join(install, "styles", kind, style)
+                    if copied:
+                        self.assertNotIn(",", given)
+                        self.assertTrue(given.endswith("\\" + style.replace(",", "_")), given)
+                    else:
+                        self.assertEqual(given, windows_path(original))
+                    with open(original, "rb") as file, open(os.path.join(kept, arguments[0]), "rb") as seen:
+                        self.assertEqual(seen.read(), file.read())
+                left = [os.path.join(top, name) for top, folders, _ in os.walk(temp) for name in folders
+                        if name.startswith("quorel-style")]
+                self.assertEqual(left, [])
 
     def wait_for_window(self, caption: str, child) -> str:
         deadline = time.monotonic() + 60

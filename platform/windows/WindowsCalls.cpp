@@ -1,0 +1,52 @@
+#include "platform/windows/WindowsCalls.h"
+
+#include <thread>
+
+namespace {
+
+WindowsCalls*& Installed() {
+  static WindowsCalls real;
+  static WindowsCalls* current = &real;
+  return current;
+}
+
+}  // namespace
+
+HANDLE WindowsCalls::Create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return ::CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+}
+BOOL WindowsCalls::Read(HANDLE file, void* data, DWORD size, DWORD* got) {
+  return ::ReadFile(file, data, size, got, nullptr);
+}
+BOOL WindowsCalls::Write(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  return ::WriteFile(file, data, size, written, nullptr);
+}
+BOOL WindowsCalls::Flush(HANDLE file) { return ::FlushFileBuffers(file); }
+BOOL WindowsCalls::Close(HANDLE handle) { return ::CloseHandle(handle); }
+BOOL WindowsCalls::Move(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  return ::MoveFileExW(from, to, flags);
+}
+BOOL WindowsCalls::Copy(const wchar_t* from, const wchar_t* to, BOOL failIfExists) {
+  return ::CopyFileW(from, to, failIfExists);
+}
+BOOL WindowsCalls::Delete(const wchar_t* path) { return ::DeleteFileW(path); }
+BOOL WindowsCalls::Lock(HANDLE file, DWORD flags) {
+  OVERLAPPED whole{};
+  return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole);
+}
+BOOL WindowsCalls::FreeSpace(const wchar_t* path, ULARGE_INTEGER* available) {
+  return ::GetDiskFreeSpaceExW(path, available, nullptr, nullptr);
+}
+BOOL WindowsCalls::Start(const wchar_t* application, wchar_t* commandLine, DWORD flags,
+                                 STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+  return ::CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, nullptr, nullptr, startup,
+                          started);
+}
+std::chrono::steady_clock::time_point WindowsCalls::Now() { return std::chrono::steady_clock::now(); }
+void WindowsCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+WindowsCalls& CurrentWindowsCalls() { return *Installed(); }
+
+ScopedWindowsCalls::ScopedWindowsCalls(WindowsCalls& calls) : previous(Installed()) { Installed() = &calls; }
+
+ScopedWindowsCalls::~ScopedWindowsCalls() { Installed() = previous; }

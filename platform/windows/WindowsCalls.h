@@ -1,0 +1,46 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+
+// Every Windows call the settings file and the command runner make goes
+// through this one object, as Linux's go through SystemCalls, so that a test
+// can put a substitute in place and inject a failed start, a short or failed
+// write, a full disk, a failed rename or a lock held elsewhere. A substitute
+// fails as Windows does: it sets the last error and returns the failure.
+// Everything else uses the real calls.
+class WindowsCalls {
+ public:
+  virtual ~WindowsCalls() = default;
+  virtual HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+  virtual BOOL Read(HANDLE file, void* data, DWORD size, DWORD* got);
+  virtual BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written);
+  virtual BOOL Flush(HANDLE file);
+  virtual BOOL Close(HANDLE handle);
+  virtual BOOL Move(const wchar_t* from, const wchar_t* to, DWORD flags);
+  virtual BOOL Copy(const wchar_t* from, const wchar_t* to, BOOL failIfExists);
+  virtual BOOL Delete(const wchar_t* path);
+  // The whole file, without waiting: LOCKFILE_FAIL_IMMEDIATELY is in `flags`.
+  virtual BOOL Lock(HANDLE file, DWORD flags);
+  virtual BOOL FreeSpace(const wchar_t* path, ULARGE_INTEGER* available);
+  virtual BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
+                             PROCESS_INFORMATION* started);
+  // The monotonic clock, and a pause on it: a test can make time pass.
+  virtual std::chrono::steady_clock::time_point Now();
+  virtual void Sleep(std::chrono::milliseconds duration);
+};
+
+WindowsCalls& CurrentWindowsCalls();
+
+// Installs `calls` for the lifetime of this object.
+class ScopedWindowsCalls {
+ public:
+  explicit ScopedWindowsCalls(WindowsCalls& calls);
+  ~ScopedWindowsCalls();
+  ScopedWindowsCalls(const ScopedWindowsCalls&) = delete;
+  ScopedWindowsCalls& operator=(const ScopedWindowsCalls&) = delete;
+
+ private:
+  WindowsCalls* previous;
+};
