@@ -14,7 +14,7 @@ std::vector<std::string> DefaultApplicationCommand(const std::string& path) {
   if (dot == std::wstring::npos || wide[dot] != L'.') {
     return {};
   }
-  std::array<wchar_t, 4 * MAX_PATH> program{};
+  std::array<wchar_t, std::size_t{4} * MAX_PATH> program{};
   auto size = static_cast<DWORD>(program.size());
   if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, wide.substr(dot).c_str(), nullptr, program.data(),
                         &size) != S_OK) {

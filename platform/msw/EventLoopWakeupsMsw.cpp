@@ -83,7 +83,9 @@ class WatchHolder final : public EventLoopWakeups::Watch {
 class MswWakeups final : public EventLoopWakeups {
  public:
   std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) override {
-    auto watch = std::make_shared<WaitWatch>(reinterpret_cast<HANDLE>(handle), std::move(ready));
+    // The platform-free header carries the handle as an integer.
+    auto watch = std::make_shared<WaitWatch>(reinterpret_cast<HANDLE>(handle),  // NOLINT(performance-no-int-to-ptr)
+                                             std::move(ready));
     watch->Register();
     return std::make_unique<WatchHolder>(std::move(watch));
   }

@@ -55,7 +55,7 @@ class MessageReader {
 
  private:
   void Read() {
-    std::array<char, 64 * 1024> buffer{};
+    std::array<char, std::size_t{64} * 1024> buffer{};
     DWORD got = 0;
     while (ReadFile(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
       kept.append(buffer.data(), got);
@@ -226,8 +226,11 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
 
 // Windows has no per-process file size limit and no network cut a program
 // can ask for without privileges; a preview's converter there is held by
-// its job alone. Nothing is kept loaded: there is no fork.
-std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string /*recordPath*/,
-                                                          Network /*network*/, std::string /*warmHelper*/) {
+// its job alone. Nothing is kept loaded: there is no fork. Nothing is noted
+// for a later start to end: the job ends it with this process.
+// (The header's signature, for the platform that uses every parameter.)
+std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(
+    EventLoopWakeups& wakeups, std::string /*recordPath*/,  // NOLINT(performance-unnecessary-value-param)
+    Network /*network*/, std::string /*warmHelper*/) {      // NOLINT(performance-unnecessary-value-param)
   return std::make_unique<WindowsBackgroundPrograms>(wakeups);
 }

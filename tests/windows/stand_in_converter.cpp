@@ -10,7 +10,9 @@
 // it ignores a console's Ctrl+C, as a converter busy in a library may, so
 // that only its caller can end it. With QUOREL_STAND_IN_STYLES, a folder,
 // it copies the style file it was given (after -s or --stylesheet) there,
-// under its own name, as it was while it ran.
+// under its own name, as it was while it ran. With QUOREL_STAND_IN_COPY, the
+// output is a copy of the file that names (a real PDF, made beforehand),
+// read anew at each run.
 #include <windows.h>
 
 #include <cstdio>
@@ -83,7 +85,10 @@ int wmain(int argc, wchar_t** argv) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);
-  if (output != nullptr && status == 0) {
+  const std::wstring copy = Variable(L"QUOREL_STAND_IN_COPY");
+  if (output != nullptr && status == 0 && !copy.empty()) {
+    CopyFileW(copy.c_str(), output, FALSE);
+  } else if (output != nullptr && status == 0) {
     if (FILE* const file = _wfopen(output, L"wb")) {
       std::fputs("converted by a stand-in\n", file);
       std::fclose(file);

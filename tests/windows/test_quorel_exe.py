@@ -118,6 +118,46 @@ class LineReader:
         return self.lines.pop(0)
 
 
+def white_pixels(picture: str, box: tuple) -> int:
+    """How many pure white pixels `box` (left, top, width, height) of a
+    screenshot holds: a drawn PDF page is white, the window around it is not."""
+    left, top, width, height = box
+    histogram = subprocess.run(["convert", picture, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                                "-format", "%c", "histogram:info:-"], capture_output=True, text=True,
+                               timeout=60, check=True).stdout
+    found = re.search(r"^\s*(\d+):[^\n]*#FFFFFF\b", histogram, re.MULTILINE)
+    return int(found.group(1)) if found else 0
+
+
+def pixels_differing(first: str, second: str, box: tuple) -> int:
+    left, top, width, height = box
+    crop = ["-crop", f"{width}x{height}+{left}+{top}", "+repage"]
+    with tempfile.TemporaryDirectory() as folder:
+        a, b = os.path.join(folder, "a.png"), os.path.join(folder, "b.png")
+        subprocess.run(["convert", first, *crop, a], check=True, timeout=60)
+        subprocess.run(["convert", second, *crop, b], check=True, timeout=60)
+        result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True,
+                                timeout=60)
+    return int(float(result.stderr.split()[0]))
+
+
+def make_pdf(folder: str, name: str, pages: list) -> str:
+    """A real PDF of one page per text, made by Debian's rst2pdf with the
+    package's default style and fonts, which it embeds: wine has none of
+    the standard PDF fonts that a PDF may leave to the system."""
+    source = os.path.join(folder, name + ".rst")
+    with open(source, "w", encoding="utf-8") as file:
+        file.write("\n.. raw:: pdf\n\n   PageBreak\n\n".join(
+            f"{title}\n{'=' * len(title)}\n\n{text}\n" for title, text in pages))
+    output = os.path.join(folder, name + ".pdf")
+    styles = os.path.join(STAGE, "styles")
+    subprocess.run(["/usr/bin/rst2pdf", source, "-o", output, "-s", os.path.join(styles, "pdf", "default.json"),
+                    "--font-path", os.path.join(styles, "fonts")], check=True, capture_output=True, timeout=120,
+                   cwd=folder)
+    os.remove(source)
+    return output
+
+
 class Run:
     def __init__(self, status: int, stderr: str, boxes: list, stdout: str = ""):
         self.status = status
@@ -623,6 +663,117 @@ class QuorelExeTest(unittest.TestCase):
         self.assertEqual([entry.findtext("filename") for entry in entries], [rst])
         variables = {var.get("name"): var.get("value") for var in entries[0].findall("var")}
         self.assertEqual(variables, {"pdf.style": "compact.json", "html.style": "html4css1.css"})
+
+    def shot(self, name: str) -> str:
+        """A screenshot kept in the test's folder, and in QUOREL_SCREENSHOT_DIR."""
+        path = os.path.join(self.scratch, name)
+        subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+        screenshot(name)
+        return path
+
+    def wait_for_picture(self, box: tuple, name: str, child, unlike: str = None) -> str:
+        """Waits until `box` shows a drawn page (unlike the screenshot `unlike`)."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and child.poll() is None:
+            picture = self.shot(name)
+            if white_pixels(picture, box) > 20000 and (unlike is None or pixels_differing(picture, unlike, box) > 2000):
+                return picture
+            time.sleep(1)
+        self.fail(f"no new page was drawn for {name}")
+
+    def test_the_window_previews_every_page_of_the_pdf_and_follows_saves(self):
+        """The PDF page shows a real three-page PDF (the stand-in copies one
+        made by Debian's rst2pdf); the wheel scrolls it, with Ctrl zooms it; a
+        save shows the new PDF. (Keys do not reach the pages here: under wine
+        without a window manager the click leaves the focus on the tabs.)"""
+        three = make_pdf(self.scratch, "three", [("First page", "This is page one of three."),
+                                                 ("Second page", "This is page two."),
+                                                 ("Third page", "This is page three.")])
+        saved = make_pdf(self.scratch, "saved", [("Saved anew", "The document was saved: " + "new words. " * 40),
+                                                 ("Its second page", "Two pages now.")])
+        current = os.path.join(self.scratch, "current.pdf")
+        shutil.copy(three, current)
+        document = self.document("notes.rst")
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_COPY=windows_path(current),
+                   QUOREL_STAND_IN_RECORD=windows_path(self.record), QUOREL_WINE_TIMEOUT=str(TIMEOUT * 2))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config",
+                                  windows_path(document)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=env, cwd=self.scratch)
+        try:
+            window = self.wait_for_window("Quorel", child)
+            geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+            left, top, width, height = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            # The preview, below the style list and above the page line and the buttons.
+            box = (left + 30, top + 110, width - 60, height - 220)
+            first = self.wait_for_picture(box, "pdf-preview-page-1-of-3.png", child)
+            focus(window)
+            xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+            time.sleep(0.5)
+            xdotool("click", "1")
+            time.sleep(1)
+            clicked = self.shot("pdf-preview-clicked.png")
+            # The wheel over the pages scrolls them; with Ctrl it zooms.
+            steps = [("down", ["click", "--repeat", "4", "--delay", "200", "5"], "pdf-preview-scrolled.png"),
+                     ("up", ["click", "--repeat", "12", "--delay", "100", "4"], "pdf-preview-back-at-top.png"),
+                     ("zoom", ["keydown", "ctrl", "click", "4", "keyup", "ctrl"], "pdf-preview-zoomed.png")]
+            pictures = {}
+            for label, command, name in steps:
+                xdotool(*command)
+                time.sleep(2)
+                pictures[label] = self.shot(name)
+            self.assertGreater(pixels_differing(first, pictures["down"], box), 2000, "the wheel scrolled nothing")
+            self.assertLess(pixels_differing(clicked, pictures["up"], box), 500, "the wheel did not scroll back")
+            self.assertGreater(pixels_differing(pictures["up"], pictures["zoom"], box), 2000,
+                               "Ctrl with the wheel zoomed nothing")
+            conversions = len(self.recorded())
+
+            # Saved in an editor: the converter runs again, and its new PDF shows.
+            shutil.copy(saved, current)
+            with open(document, "a", encoding="utf-8") as file:
+                file.write("\nMore text.\n")
+            self.wait_for_picture(box, "pdf-preview-after-save.png", child, unlike=pictures["zoom"])
+            self.assertEqual(len(self.recorded()), conversions + 1)
+            focus(window)
+            xdotool("key", "Escape")
+            _, errors = child.communicate(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 0, errors)
+
+    def test_the_previews_converter_ends_with_the_window(self):
+        """Killed outright (Task Manager's End task), the window takes its
+        preview's converter with it: the converter's job closes with it."""
+        document = self.document("slow.rst")
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_STAND_IN_SLEEP_MS="8000", QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config",
+                                  windows_path(document)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=env, cwd=self.scratch)
+        try:
+            deadline = time.monotonic() + 60
+            while not self.recorded() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertTrue(self.recorded(), "the preview's converter did not start")
+            screenshot("pdf-preview-converting.png")
+            subprocess.run([WINE_RUN, "taskkill", "/F", "/IM", "quorel.exe"], capture_output=True, timeout=60,
+                           env=dict(os.environ, QUOREL_WINE_TIMEOUT="30"))
+            child.wait(timeout=30)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        arguments = self.recorded()[0]
+        output = arguments[arguments.index("-o") + 1]
+        self.assertRegex(output, r"^C:\\.*\\quorel-preview-\d+-\w+\\")
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        unix_output = os.path.join(drive_c, *output[3:].split("\\"))
+        # Had it lived on, the converter would have written its file by now.
+        time.sleep(10)
+        self.assertTrue(os.path.isdir(os.path.dirname(unix_output)))
+        self.assertFalse(os.path.exists(unix_output))
+        shutil.rmtree(os.path.dirname(unix_output))  # what the next window would remove
 
 
 if __name__ == "__main__":
