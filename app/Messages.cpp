@@ -399,8 +399,6 @@ std::string PreviewDocumentNotice(PreviewDocumentReason reason) {
       return "Empty document" + sample;
     case Reason::DocumentGone:
       return "Document gone: the preview shows it as it was, and follows it again when it is back.";
-    case Reason::PreviewsUnavailable:
-      return "No preview on Windows yet: the chosen style is used by the next conversion.";
   }
   return std::string();
 }

@@ -8,5 +8,4 @@ enum class PreviewDocumentReason {
   NotARegularFile,
   EmptyDocument,
   DocumentGone,  // it was followed, then removed: the last preview stays
-  PreviewsUnavailable,  // this build has no previews
 };

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "conversion/InstallationLayout.h"
@@ -149,12 +148,6 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
     pane = NewWebPagePane(page, notice, std::move(failureText), {base, exeDir, folder->Path()},
                           WebViewModulePath(exeDir),
                           [this](const std::string& shown, int error) { return host.BrowserFailureText(shown, error); });
-    if (pane == nullptr) {
-      // Said once on the page, where the preview would be.
-      previewOf.push_back(kNoPreview);
-      return new wxStaticText(page, wxID_ANY,
-                              ToDisplayText(host.PreviewDocumentNotice(PreviewDocumentReason::PreviewsUnavailable)));
-    }
   } else {
     pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }
