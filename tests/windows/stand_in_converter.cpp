@@ -73,7 +73,8 @@ int wmain(int argc, wchar_t** argv) {
   while (!waitWhile.empty() && GetFileAttributesW(waitWhile.c_str()) != INVALID_FILE_ATTRIBUTES) {
     Sleep(100);
   }
-  // rst2pdf names its output after -o; rst2html last.
+  // rst2pdf names its output after -o; rst2html, and any other, last. A
+  // browser's stand-in only records the page it was asked to open.
   const wchar_t* output = nullptr;
   if (name.find(L"pdf") != std::wstring::npos) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -81,7 +82,7 @@ int wmain(int argc, wchar_t** argv) {
         output = argv[i + 1];
       }
     }
-  } else if (name.find(L"html") != std::wstring::npos && argc > 1) {
+  } else if (name.rfind(L"browser", 0) != 0 && argc > 1) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);
