@@ -47,8 +47,19 @@ FolderChanges Gathered(FileWatch& watch) {
 struct WatchCase {
   const char* name;
   std::function<void(const fs::path& folder)> act;
-  bool touched;
+  bool touched;  // what the watch reports after it
 };
+
+// Each step taken in turn under `root`, with what the watch reports after it.
+void TakeSteps(FileWatch& watch, const fs::path& root, const std::vector<WatchCase>& steps) {
+  for (const WatchCase& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(root);
+    const FolderChanges changes = Gathered(watch);
+    EXPECT_EQ(changes.touched, step.touched);
+    EXPECT_FALSE(changes.folderGone);
+  }
+}
 
 TEST(FileWatch, SeesWhatEditorsDoToTheNameAndNothingElse) {
   const std::vector<WatchCase> cases = {
@@ -112,11 +123,6 @@ TEST(FileWatch, TellsWhenItCannotWatch) {
 // document counts as a change of it, and the document is followed into
 // the folder that takes its folder's place.
 TEST(FileWatch, FollowsTheWayToTheDocument) {
-  struct Step {
-    const char* name;
-    std::function<void(const fs::path& root)> act;
-    bool touched;
-  };
   const ScratchFolder scratch("quorel-watch-test");
   const fs::path root = fs::u8path(scratch.Path());
   ASSERT_TRUE(fs::create_directories(root / "above" / "documents"));
@@ -124,7 +130,7 @@ TEST(FileWatch, FollowsTheWayToTheDocument) {
   int error = 0;
   const std::unique_ptr<FileWatch> watch = WatchFile(scratch.Path() + "/above/documents/doc.rst", error);
   ASSERT_NE(watch, nullptr) << error;
-  const std::vector<Step> steps = {
+  const std::vector<WatchCase> steps = {
       {"the document's folder renamed away",
        [](const fs::path& r) { fs::rename(r / "above" / "documents", r / "above" / "gone"); }, true},
       {"a file saved where it went", [](const fs::path& r) { Write(r / "above" / "gone" / "doc.rst", "x"); }, false},
@@ -147,13 +153,7 @@ TEST(FileWatch, FollowsTheWayToTheDocument) {
        true},
       {"the document saved", [](const fs::path& r) { Write(r / "above" / "documents" / "doc.rst", "last"); }, true},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.act(root);
-    const FolderChanges changes = Gathered(*watch);
-    EXPECT_EQ(changes.touched, step.touched);
-    EXPECT_FALSE(changes.folderGone);
-  }
+  TakeSteps(*watch, root, steps);
 }
 
 // Windows' links where Windows makes them; under wine, which makes none,
@@ -217,13 +217,7 @@ TEST(FileWatch, FollowsALinkedDocumentToItsTarget) {
     steps.push_back(
         {"the old target saved", [](const fs::path& r) { Write(r / "real" / "doc.rst", "Old\n===\n"); }, false});
   }
-  for (const WatchCase& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.act(root);
-    const FolderChanges changes = Gathered(*watch);
-    EXPECT_EQ(changes.touched, step.touched);
-    EXPECT_FALSE(changes.folderGone);
-  }
+  TakeSteps(*watch, root, steps);
 }
 
 }  // namespace
