@@ -129,7 +129,7 @@ def main():
                 rows["warm"].append(in_child(lambda: one_run(style, document, output)))
             # As the kept converter does: what a first run opened, and the
             # sheets beside the style named, with the fonts they embed.
-            parsed_ahead = warm.ParsedAhead.for_what_is_loaded()
+            parsed_ahead = warm.ParsedAhead()
             opened = []
             in_child(lambda: one_run(style, document, output), opened)
             for path in opened:

@@ -160,31 +160,35 @@ class ParsedAhead:
     styles offered along with the one chosen), and the fonts those sheets
     embed; one file a step, between requests."""
 
-    def __init__(self, ttfonts, yaml):
-        self.ttfonts = ttfonts
-        self.yaml = yaml
-        self.faces = {}   # key: [(attribute, value, copied as)]
+    def __init__(self):
+        self.ttfonts = None  # the modules, once loaded here
+        self.yaml = None
+        self.faces = {}   # key: [(attribute, value or None when the run's own)]
         self.sheets = {}  # text: marshalled data
         self.seen = {}    # path: identity when last parsed (or found not to parse)
         self.queue = []
+        self.later = []  # those whose parser is not loaded yet
         self.font_folders = []  # where fonts were found, to find those named bare
-        if ttfonts is not None:
+        self.take_up()
+
+    def take_up(self):
+        """Hooks the parsers loaded since the last time, before the next
+        child is forked: the script may load them only as it runs."""
+        hooked = (self.ttfonts, self.yaml)
+        ttfonts = sys.modules.get("reportlab.pdfbase.ttfonts")
+        if self.ttfonts is None and ttfonts is not None and all(
+                hasattr(ttfonts, name) for name in ("TTFontFile", "TTFontFace", "TTFOpenFile", "pdfmetrics")):
+            self.ttfonts = ttfonts
             self.parse_face = ttfonts.TTFontFile.__init__
             ttfonts.TTFontFile.__init__ = self.font_hook(self.parse_face)
-        if yaml is not None:
+        yaml = sys.modules.get("yaml")
+        if self.yaml is None and yaml is not None and callable(getattr(yaml, "safe_load", None)):
+            self.yaml = yaml
             self.parse_sheet = yaml.safe_load
             yaml.safe_load = self.sheet_hook(self.parse_sheet)
-
-    @classmethod
-    def for_what_is_loaded(cls):
-        ttfonts = sys.modules.get("reportlab.pdfbase.ttfonts")
-        if ttfonts is not None and not (hasattr(ttfonts, "TTFontFile") and hasattr(ttfonts, "TTFontFace")
-                                        and hasattr(ttfonts, "TTFOpenFile")):
-            ttfonts = None
-        yaml = sys.modules.get("yaml")
-        if yaml is not None and not callable(getattr(yaml, "safe_load", None)):
-            yaml = None
-        return cls(ttfonts, yaml) if ttfonts is not None or yaml is not None else None
+        if (self.ttfonts, self.yaml) != hooked:
+            self.queue += [path for path in self.later if path not in self.queue]
+            self.later = []
 
     # In the children.
 
@@ -241,31 +245,32 @@ class ParsedAhead:
         """The sheets and fonts a request names, and the others beside each."""
         for argument in arguments:
             path = os.path.join(folder, os.fsdecode(argument))
-            kind = self.kind(path)
+            kind = file_kind(path)
             if kind is None or not os.path.isfile(path):
                 continue
             self.want(path)
             beside = os.path.dirname(path)
             try:
-                choices = sorted(name for name in os.listdir(beside) if self.kind(name) == kind)
+                choices = sorted(name for name in os.listdir(beside) if file_kind(name) == kind)
             except OSError:
                 continue
             for name in choices[:MOST_CHOICES]:
                 self.want(os.path.join(beside, name))
 
     def kind(self, path):
-        lowered = path.lower()
-        if self.ttfonts is not None and lowered.endswith(FONT_EXTENSIONS):
-            return "font"
-        if self.yaml is not None and lowered.endswith(SHEET_EXTENSIONS):
-            return "sheet"
-        return None
+        """What it is parsed as here, if it is: "font" or "sheet"."""
+        kind = file_kind(path)
+        return kind if (kind == "font" and self.ttfonts) or (kind == "sheet" and self.yaml) else None
 
     def step(self):
         """Parses the next file; false when there is none left."""
         while self.queue:
             path = self.queue.pop(0)
             kind = self.kind(path)
+            if kind is None and file_kind(path) is not None:
+                if path not in self.later:
+                    self.later.append(path)
+                continue
             try:
                 status = os.stat(path)
             except OSError:
@@ -322,7 +327,7 @@ class ParsedAhead:
         families = data.get("embeddedFonts") if isinstance(data, dict) else None
         for family in families if isinstance(families, list) else []:
             for name in family if isinstance(family, list) else []:
-                if isinstance(name, str) and name.lower().endswith(FONT_EXTENSIONS):
+                if isinstance(name, str) and file_kind(name) == "font":
                     found = self.find_font(name)
                     if found:
                         self.want(found)
@@ -334,6 +339,15 @@ class ParsedAhead:
             if os.path.isfile(os.path.join(folder, name)):
                 return os.path.join(folder, name)
         return None
+
+
+def file_kind(path):
+    lowered = path.lower()
+    if lowered.endswith(FONT_EXTENSIONS):
+        return "font"
+    if lowered.endswith(SHEET_EXTENSIONS):
+        return "sheet"
+    return None
 
 
 def naming_state(owner):
@@ -373,7 +387,7 @@ class Server:
         self.script = script
         self.code = code
         self.loaded = loaded
-        self.ahead = ahead  # None when nothing loaded is parsed ahead
+        self.ahead = ahead
         self.window = socket.socket(fileno=os.dup(0))
         null = os.open(os.devnull, os.O_RDWR)
         os.dup2(null, 0)
@@ -429,7 +443,7 @@ class Server:
             watched = [self.window] + ([self.child[2]] if self.child else []) + ([self.report] if self.report else [])
             # While there is something to learn or parse ahead, a request
             # never waits for more than one module's import or one file's parse.
-            busy = self.to_learn or (self.ahead is not None and self.ahead.queue)
+            busy = self.to_learn or self.ahead.queue
             readable, _, _ = select.select(watched, [], [], 0 if busy else None)
             if not readable:
                 if self.to_learn:
@@ -505,8 +519,7 @@ class Server:
         os.set_blocking(reading, False)
         self.report = reading
         self.send(b"started", request, pid)
-        if self.ahead is not None:
-            self.ahead.named(os.fsdecode(folder), arguments)
+        self.ahead.named(os.fsdecode(folder), arguments)
         return None
 
     def reap(self):
@@ -535,8 +548,7 @@ class Server:
             for line in lines:
                 name = os.fsdecode(line)
                 if name.startswith("/"):  # a file it opened
-                    if self.ahead is not None:
-                        self.ahead.want(name)
+                    self.ahead.want(name)
                 elif name and name not in self.tried:
                     self.tried.add(name)
                     self.to_learn.append(name)
@@ -556,6 +568,7 @@ class Server:
         self.loaded.note_modules()
         if len(os.listdir("/proc/self/task")) > 1:
             self.end()  # a module started a thread: forking is no longer safe
+        self.ahead.take_up()
         gc.freeze()
 
 
@@ -609,7 +622,7 @@ def tell_imports(report, parsed_ahead):
         try:
             if event == "import":
                 said = arguments[0].encode("utf-8", "replace")
-            elif (event == "open" and parsed_ahead is not None and isinstance(arguments[0], (str, bytes))
+            elif (event == "open" and isinstance(arguments[0], (str, bytes))
                   and read_only(arguments[1], arguments[2])):
                 path = os.path.abspath(os.fsdecode(arguments[0]))
                 if "\n" in path or parsed_ahead.kind(path) is None:
@@ -705,7 +718,7 @@ def main():
         except Exception as error:  # noqa: BLE001 -- any failure means: not warm
             fail("cannot load %s: %s" % (point, error))
     loaded.note_modules()
-    parsed_ahead = ParsedAhead.for_what_is_loaded()
+    parsed_ahead = ParsedAhead()
     job = Server(script, code, loaded, parsed_ahead).serve()
     run_child(job, code, script, parsed_ahead)
 
