@@ -37,10 +37,14 @@ import select
 import signal
 import socket
 import sys
+import time
 import types
 
 PR_SET_PDEATHSIG = 1
 MAX_MESSAGE = 256 * 1024
+# After a run, the time the window has to read and draw its result before
+# the next file is parsed ahead.
+WINDOWS_TURN = 0.5
 
 
 def fail(reason):
@@ -155,10 +159,12 @@ class ParsedAhead:
     them would touch, and so copy, every page they lie in), and any later
     face of the same file in that run parses it itself. A font is known by
     its file (device, inode, size, modification time), a sheet by its
-    text, so a file changed on disk is parsed by the run as before. Which files: those runs opened, the
-    sheets and fonts named in a request with the others beside them (the
-    styles offered along with the one chosen), and the fonts those sheets
-    embed; one file a step, between requests."""
+    text, so a file changed on disk is parsed by the run as before.
+
+    Which files: first those runs opened (the style in use, which a save
+    previews again), then the sheets and fonts named in a request with the
+    others beside them (the styles offered along with the one chosen) and
+    the fonts those sheets embed; one file a step, between requests."""
 
     def __init__(self):
         self.ttfonts = None  # the modules, once loaded here
@@ -166,9 +172,11 @@ class ParsedAhead:
         self.faces = {}   # key: [(attribute, value or None when the run's own)]
         self.sheets = {}  # text: marshalled data
         self.seen = {}    # path: identity when last parsed (or found not to parse)
-        self.queue = []
+        self.queue = []    # files runs opened
+        self.choices = []  # the others
         self.later = []  # those whose parser is not loaded yet
         self.font_folders = []  # where fonts were found, to find those named bare
+        self.unfound = []  # fonts named bare, not found there yet
         self.take_up()
 
     def take_up(self):
@@ -187,7 +195,8 @@ class ParsedAhead:
             self.parse_sheet = yaml.safe_load
             yaml.safe_load = self.sheet_hook(self.parse_sheet)
         if (self.ttfonts, self.yaml) != hooked:
-            self.queue += [path for path in self.later if path not in self.queue]
+            for path in self.later:
+                self.want(path, choice=True)
             self.later = []
 
     # In the children.
@@ -237,9 +246,13 @@ class ParsedAhead:
 
     # Here.
 
-    def want(self, path):
-        if path not in self.queue:
-            self.queue.append(path)
+    def want(self, path, choice=False):
+        wanted = self.choices if choice else self.queue
+        if path not in wanted:
+            wanted.append(path)
+
+    def pending(self):
+        return bool(self.queue or self.choices)
 
     def named(self, folder, arguments):
         """The sheets and fonts a request names, and the others beside each."""
@@ -248,14 +261,14 @@ class ParsedAhead:
             kind = file_kind(path)
             if kind is None or not os.path.isfile(path):
                 continue
-            self.want(path)
+            self.want(path, choice=True)
             beside = os.path.dirname(path)
             try:
                 choices = sorted(name for name in os.listdir(beside) if file_kind(name) == kind)
             except OSError:
                 continue
             for name in choices[:MOST_CHOICES]:
-                self.want(os.path.join(beside, name))
+                self.want(os.path.join(beside, name), choice=True)
 
     def kind(self, path):
         """What it is parsed as here, if it is: "font" or "sheet"."""
@@ -264,8 +277,8 @@ class ParsedAhead:
 
     def step(self):
         """Parses the next file; false when there is none left."""
-        while self.queue:
-            path = self.queue.pop(0)
+        while self.pending():
+            path = (self.queue or self.choices).pop(0)
             kind = self.kind(path)
             if kind is None and file_kind(path) is not None:
                 if path not in self.later:
@@ -292,6 +305,10 @@ class ParsedAhead:
         folder = os.path.dirname(path)
         if folder not in self.font_folders:
             self.font_folders.append(folder)
+            for name in list(self.unfound):
+                if os.path.isfile(os.path.join(folder, name)):
+                    self.unfound.remove(name)
+                    self.want(os.path.join(folder, name), choice=True)
         key = font_key(face_class, status, 1, 0, 0)
         if key in self.faces:
             return
@@ -328,17 +345,20 @@ class ParsedAhead:
         for family in families if isinstance(families, list) else []:
             for name in family if isinstance(family, list) else []:
                 if isinstance(name, str) and file_kind(name) == "font":
-                    found = self.find_font(name)
-                    if found:
-                        self.want(found)
+                    self.find_font(name)
 
     def find_font(self, name):
+        """A font a sheet names: where rst2pdf finds it, most likely (a
+        guess, which only decides what is parsed ahead)."""
         if os.path.isabs(name):
-            return name
+            self.want(name, choice=True)
+            return
         for folder in self.font_folders:
             if os.path.isfile(os.path.join(folder, name)):
-                return os.path.join(folder, name)
-        return None
+                self.want(os.path.join(folder, name), choice=True)
+                return
+        if os.sep not in name and name not in self.unfound:
+            self.unfound.append(name)
 
 
 def file_kind(path):
@@ -403,6 +423,7 @@ class Server:
         self.heard = b""
         self.to_learn = []
         self.tried = set()
+        self.ended = 0.0  # when the last run ended (monotonic)
 
     def send(self, *fields):
         try:
@@ -443,12 +464,11 @@ class Server:
             watched = [self.window] + ([self.child[2]] if self.child else []) + ([self.report] if self.report else [])
             # While there is something to learn or parse ahead, a request
             # never waits for more than one module's import or one file's parse.
-            busy = self.to_learn or self.ahead.queue
-            readable, _, _ = select.select(watched, [], [], 0 if busy else None)
+            readable, _, _ = select.select(watched, [], [], self.until_next_step())
             if not readable:
                 if self.to_learn:
                     learn(self.to_learn.pop(0))
-                else:
+                elif self.until_next_step() == 0:
                     self.ahead.step()
                 continue
             if self.report and self.report in readable:
@@ -459,6 +479,19 @@ class Server:
                 self.receive(True)
                 while self.receive(False):
                     pass  # what came behind it: a cancel may be among them
+
+    def until_next_step(self):
+        """Seconds until the next import or parse ahead, None when there is
+        none to do. Parsing ahead goes on while a run runs (on the other
+        core), but waits a moment after a run has ended: the window is
+        reading and drawing its result then, which the person waits for."""
+        if self.to_learn:
+            return 0
+        if not self.ahead.pending():
+            return None
+        if self.child:
+            return 0
+        return max(0.0, self.ended + WINDOWS_TURN - time.monotonic())
 
     def next_job(self):
         """Carries out the cancels, and starts the first request when no
@@ -529,6 +562,7 @@ class Server:
         os.close(pidfd)
         self.hear()  # what the child said before it ended is all in the pipe
         self.stop_hearing()
+        self.ended = time.monotonic()
         self.send(b"ended", request, status)
 
     def hear(self):
