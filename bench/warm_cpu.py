@@ -122,24 +122,27 @@ def main():
 
     output = tempfile.mktemp(suffix=".pdf")
     try:
-        for document in documents:
-            rows = {"cold": [], "warm": [], "warm, parsed ahead": []}
+        table = {document: {"cold": [], "warm": [], "warm, parsed ahead": []} for document in documents}
+        for document, rows in table.items():
             for _ in range(runs):
                 rows["cold"].append(cold(style, document, output))
                 rows["warm"].append(in_child(lambda: one_run(style, document, output)))
-            # As the kept converter does: what a first run opened, and the
-            # sheets beside the style named, with the fonts they embed.
-            parsed_ahead = warm.ParsedAhead()
-            opened = []
-            in_child(lambda: one_run(style, document, output), opened)
-            for path in opened:
-                if parsed_ahead.kind(path):
-                    parsed_ahead.want(path)
-            parsed_ahead.named(os.getcwd(), ["-s", style])
-            while parsed_ahead.step():
-                pass
+        # As the kept converter does: what a first run opened, and the
+        # sheets beside the style named, with the fonts they embed (its
+        # hooks stay for the rest of this process).
+        parsed_ahead = warm.ParsedAhead()
+        opened = []
+        in_child(lambda: one_run(style, documents[0], output), opened)
+        for path in opened:
+            if parsed_ahead.kind(path):
+                parsed_ahead.want(path)
+        parsed_ahead.named(os.getcwd(), ["-s", style])
+        while parsed_ahead.step():
+            pass
+        for document, rows in table.items():
             for _ in range(runs):
                 rows["warm, parsed ahead"].append(in_child(lambda: one_run(style, document, output)))
+        for document, rows in table.items():
             print(f"{os.path.basename(document)}, processor time (s), medians of {runs}:")
             print(f"  {'':22}" + "".join(f"{mode:>20}" for mode in rows))
             for phase in PHASES + ("total",):
