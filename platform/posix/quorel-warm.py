@@ -8,7 +8,8 @@
 # script in a fresh child forked from this process (so no conversion can
 # change the state of the next), exactly as `<script> <arguments>` would run
 # it, with standard output and error on the descriptor that came with the
-# request. Messages, one a packet, fields separated by NUL:
+# request. Between requests it loads what the runs imported, and parses
+# ahead the fonts and style sheets they read (ParsedAhead). Messages, one a packet, fields separated by NUL:
 #
 #   window -> here:  run, id, folder, script path, arguments...  (+ descriptor)
 #                    cancel, id
@@ -144,6 +145,7 @@ FONT_EXTENSIONS = (".ttf", ".ttc")
 SHEET_EXTENSIONS = (".json", ".yaml", ".yml")
 # Bounds on what is parsed ahead: a folder of choices, not a whole library.
 MOST_CHOICES = 16
+MOST_FONTS = 64
 LARGEST_SHEET = 1 << 20
 LARGEST_FONT = 32 << 20
 
@@ -310,7 +312,7 @@ class ParsedAhead:
                     self.unfound.remove(name)
                     self.want(os.path.join(folder, name), choice=True)
         key = font_key(face_class, status, 1, 0, 0)
-        if key in self.faces:
+        if key in self.faces or len(self.faces) >= MOST_FONTS:
             return
         # A font without a PostScript name is named from counters of
         # ReportLab's classes: such a font is left to the runs, and the
