@@ -417,30 +417,34 @@ TEST(WarmConverter, WhatARunParsesIsParsedAheadForTheNextAsItsOwn) {
   PolledWakeups wakeups;
   const auto cold = NewBackgroundPrograms(wakeups, "");
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
-  // Run warm until the run has parsed no more than `parsed` itself: the
-  // helper parses ahead between requests, which come quicker here than
-  // from a person. Each warm run must print what the direct run printed.
-  const auto warmUntil = [&](const std::string& style, const std::string& parsed) {
+  // Run warm until the run has parsed no more than `parsed` itself, at most
+  // `most` times: the helper parses ahead between requests, which come
+  // quicker here than from a person. Each warm run must print what the
+  // direct run printed.
+  const auto warmUntil = [&](const std::string& style, const std::string& parsed, int most = 100) {
     const std::vector<std::string> arguments{"stand-in-converter", styles + style};
     const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Log());
     EXPECT_EQ(direct.end.code, 0) << direct.log;
     const std::string::size_type cut = direct.log.rfind("parsed ");
     EXPECT_NE(direct.log.find("left None"), std::string::npos) << direct.log;
-    for (int run = 0; run < 100; ++run) {
+    std::string last;
+    for (int run = 0; run < most && last != "parsed " + parsed + "\n" && !HasFailure(); ++run) {
+      if (run > 0) {
+        usleep(50000);
+      }
       const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Log());
       EXPECT_EQ(kept.log.substr(0, cut), direct.log.substr(0, cut)) << "run " << run;
-      if (kept.log.substr(cut) == "parsed " + parsed + "\n" || HasFailure()) {
-        return kept.log.substr(cut);
-      }
-      usleep(50000);
+      last = kept.log.substr(cut);
     }
-    return std::string("never parsed ahead");
+    return last;
   };
   // The first run parses all; later ones only the font's second face.
   EXPECT_EQ(warmUntil("one.yaml", "['sheet', 'font', 'font']"), "parsed ['sheet', 'font', 'font']\n");
   EXPECT_EQ(warmUntil("one.yaml", "['font']"), "parsed ['font']\n");
-  // The sheet beside it was parsed ahead too, and the font it embeds.
-  EXPECT_EQ(warmUntil("two.yaml", "['font']"), "parsed ['font']\n");
+  // The sheet beside it was parsed ahead too, and the font it embeds, in
+  // the time a person takes to choose it.
+  sleep(3);
+  EXPECT_EQ(warmUntil("two.yaml", "['font']", 1), "parsed ['font']\n");
   // Changed on disk, both are parsed by the run again.
   place("DejaVuSansMono.ttf", "a.ttf");
   sheet("one.yaml", "a.ttf", "changed: true\n");
