@@ -143,11 +143,13 @@ def learn(name):
 
 FONT_EXTENSIONS = (".ttf", ".ttc")
 SHEET_EXTENSIONS = (".json", ".yaml", ".yml")
-# Bounds on what is parsed ahead: a folder of choices, not a whole library.
+# Bounds on what is parsed ahead: a folder of choices, not a whole library;
+# and no file whose parse would keep a request waiting long (a CJK font's
+# takes a sixth of a second, and 15 MiB to keep): the run parses it.
 MOST_CHOICES = 16
 MOST_FONTS = 64
 LARGEST_SHEET = 1 << 20
-LARGEST_FONT = 32 << 20
+LARGEST_FONT = 4 << 20
 
 
 class ParsedAhead:
