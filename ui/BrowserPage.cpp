@@ -194,12 +194,9 @@ std::string BrowserPage(const std::string& html, const std::string& folderUrl, c
   };
   EachStartTag(html, [&](const StartTag& tag) {
     if (!based) {
-      if (tag.name == "html" && !inHead) {
-        baseAt = tag.end;
-      } else if (tag.name == "head" && !inHead) {
-        inHead = true;
-        baseAt = tag.end;
-      } else if (inHead && DeclaresEncoding(html, tag)) {
+      const bool before = inHead ? DeclaresEncoding(html, tag) : tag.name == "html" || tag.name == "head";
+      inHead = inHead || tag.name == "head";
+      if (before) {
         baseAt = tag.end;
       } else {
         placeBase();

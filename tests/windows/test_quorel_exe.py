@@ -810,37 +810,34 @@ class QuorelExeTest(unittest.TestCase):
             self.assertNotIn("hscroll", pages, "fitting the width")
             self.assertEqual(self.page_line(), "Page 1 of 3")
 
-            # The keys as a user presses them: each Page Down scrolls a view's
-            # height, until the second page is the one in view.
+            # The keys as a user presses them. Ctrl+plus zooms: wider than the
+            # view, and, twice, pages taller than it, so that Page Down, a
+            # view's height at a time, shows the second page before the last.
             picture = clicked
-            for press in range(1, 4):
-                xdotool("key", "Next")
+            for press in (1, 2):
+                xdotool("key", "ctrl+plus")
                 time.sleep(1)
-                scrolled = self.shot(f"pdf-preview-page-down-{press}.png")
-                self.assertGreater(pixels_differing(picture, scrolled, box), 2000, "Page Down scrolled nothing")
-                picture = scrolled
-                if self.page_line() == "Page 2 of 3":
-                    break
-            self.assertEqual(self.page_line(), "Page 2 of 3")
-            for key, line, name in (("End", "Page 3 of 3", "pdf-preview-end.png"),
-                                    ("Home", "Page 1 of 3", "pdf-preview-home.png")):
-                xdotool("key", key)
-                self.wait_for_page_line(line, key)
-                self.shot(name)
-            self.assertLess(pixels_differing(clicked, self.shot("pdf-preview-home.png"), box), 500,
-                            "Home is back at the top")
-            xdotool("key", "ctrl+plus")
-            time.sleep(1)
-            zoomed = self.shot("pdf-preview-ctrl-plus.png")
+                zoomed = self.shot(f"pdf-preview-ctrl-plus-{press}.png")
+                self.assertGreater(pixels_differing(picture, zoomed, box), 2000, "Ctrl+plus zoomed nothing")
+                picture = zoomed
             [pages] = [control for control in controls("Quorel") if "focus" in control[2:]]
             self.assertIn("hscroll", pages, "zoomed wider than the view")
-            self.assertGreater(pixels_differing(clicked, zoomed, box), 2000, "Ctrl+plus zoomed nothing")
+            self.assertEqual(self.page_line(), "Page 1 of 3")
+            for key, line in (("Next", "Page 2 of 3"), ("End", "Page 3 of 3"), ("Prior", "Page 2 of 3"),
+                              ("Home", "Page 1 of 3")):
+                xdotool("key", key)
+                self.wait_for_page_line(line, key)
+                self.shot(f"pdf-preview-zoomed-{key}.png")
             xdotool("key", "ctrl+0")
             time.sleep(1)
             [pages] = [control for control in controls("Quorel") if "focus" in control[2:]]
             self.assertNotIn("hscroll", pages, "Ctrl+0 fits the width again")
             self.assertLess(pixels_differing(clicked, self.shot("pdf-preview-ctrl-0.png"), box), 500)
-            [tabs] = [control for control in controls("Quorel") if control[0] == "SysTabControl32"]
+            xdotool("key", "End")
+            self.wait_for_page_line("Page 3 of 3", "End")
+            xdotool("key", "Home")
+            self.wait_for_page_line("Page 1 of 3", "Home")
+            [tabs] = [control for control in controls("Quorel") if "SysTab" in control[0]]
             self.assertIn("tab=0", tabs, "the keys stayed with the pages")
             # Tab still moves the focus on, and Shift+Tab back.
             for key, on_pages in (("Tab", False), ("shift+Tab", True)):

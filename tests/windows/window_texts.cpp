@@ -33,7 +33,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM focus) {
   std::wstring kind(256, L'\0');
   kind.resize(static_cast<std::size_t>(GetClassNameW(child, kind.data(), static_cast<int>(kind.size()))));
   std::string line = Utf8(kind) + "\t" + Utf8(TextOf(child));
-  if (kind == WC_TABCONTROLW) {
+  if (kind.find(L"SysTab") != std::wstring::npos) {  // the toolkit's tab control is one of its own name
     line += "\ttab=" + std::to_string(SendMessageW(child, TCM_GETCURSEL, 0, 0));
   }
   const LONG style = GetWindowLongW(child, GWL_STYLE);
