@@ -155,6 +155,7 @@ wx_options=(--host=$host --with-msw --disable-shared
   --enable-accel --enable-tooltips --enable-caret --enable-mousewheel --enable-clipboard --enable-dataobj
   --enable-uiactionsim --enable-uxtheme --enable-dccache --enable-graphics_ctx --enable-validators
   --enable-notifmsg --enable-statbmp --enable-bmpbutton --enable-ole --enable-threads --enable-geometry
+  --enable-dataviewctrl --enable-headerctrl --enable-accessibility
 )
 recipe=$(printf '%s\n' "expat $expat_version" "${expat_options[@]}" "wx $wx_version" "${wx_options[@]}" \
   "gcc $gcc_package" "LDFLAGS -static")
