@@ -82,11 +82,16 @@ TEST_F(ComplaintListTest, AScreenReaderReadsTheListsNameAndItsRows) {
   Show({{ComplaintSeverity::kWarning, 2, "Title underline too short.", ""}});
   wxDataViewListCtrl* list = pane->ComplaintList();
   EXPECT_EQ(AccessibleName(list), "The converter's messages about the document");
-  // The rows are still the toolkit's: named by their cells.
-  wxString row;
-  ASSERT_NE(list->GetAccessible(), nullptr);
-  EXPECT_EQ(list->GetAccessible()->GetName(1, &row), wxACC_OK);
-  EXPECT_TRUE(row.Contains("Title underline too short.")) << row;
+  // The rows are still the toolkit's: named by their first cell, the
+  // others in their description.
+  wxAccessible* accessible = list->GetAccessible();
+  ASSERT_NE(accessible, nullptr);
+  wxString name;
+  wxString description;
+  EXPECT_EQ(accessible->GetName(1, &name), wxACC_OK);
+  EXPECT_EQ(name, "Warning");
+  EXPECT_EQ(accessible->GetDescription(1, &description), wxACC_OK);
+  EXPECT_TRUE(description.Contains("Title underline too short.")) << description;
 }
 
 }  // namespace
