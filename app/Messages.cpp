@@ -266,8 +266,7 @@ std::string ComplaintSeverityText(ComplaintSeverity severity) {
 
 std::string EditorFailureText(const std::string& file, int error) {
   if (error == 0) {
-    return "No editor to open " + Printable(file) +
-           " with: set $VISUAL to a graphical editor, or choose an application for the file on the desktop.";
+    return "No editor to open " + Printable(file) + " with: " + kEditorChoiceAdvice + ".";
   }
   return "Could not open " + Printable(file) + " in an editor: " + Reason(error) + ".";
 }

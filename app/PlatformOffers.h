@@ -11,3 +11,7 @@ extern const char kEndingStatusLines[];
 // with the system's file dialog (Windows' Start menu starts it so) rather
 // than the command line failing.
 extern const bool kAsksForMissingDocument;
+
+// How the user gives the options window an editor to open a document at a
+// complaint's line with, or an application to open it (ends without a period).
+extern const char kEditorChoiceAdvice[];

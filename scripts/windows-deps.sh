@@ -135,7 +135,8 @@ expat_options=(-DCMAKE_BUILD_TYPE=Release -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_
 # the same headers for every file. --disable-all-features leaves some
 # dependencies to the caller: accessibility needs OLE, the graphics context
 # geometry, menus the menu bar, the generic notification static bitmaps and
-# bitmap buttons; and threads are off unless asked for.
+# bitmap buttons, the header control (the data view's) the list control's
+# column hit test; and threads are off unless asked for.
 wx_options=(--host=$host --with-msw --disable-shared
   --disable-all-features --enable-pch
   --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-expat
@@ -151,6 +152,7 @@ wx_options=(--host=$host --with-msw --disable-shared
   --enable-accel --enable-tooltips --enable-caret --enable-mousewheel --enable-clipboard --enable-dataobj
   --enable-uiactionsim --enable-uxtheme --enable-dccache --enable-graphics_ctx --enable-validators
   --enable-notifmsg --enable-statbmp --enable-bmpbutton --enable-ole --enable-threads --enable-geometry
+  --enable-dataviewctrl --enable-headerctrl --enable-listctrl --enable-accessibility
 )
 recipe=$(printf '%s\n' "expat $expat_version" "${expat_options[@]}" "wx $wx_version" "${wx_options[@]}" \
   "gcc $gcc_package" "LDFLAGS -static")

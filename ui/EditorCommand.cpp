@@ -1,8 +1,8 @@
 #include "ui/EditorCommand.h"
 
-#include <cstdlib>
-#include <sstream>
 #include <string_view>
+
+#include "platform/UserCommand.h"
 
 namespace {
 
@@ -11,6 +11,7 @@ enum class LineForm {
   kPlusLine,     // +N file
   kLineOption,   // --line N file
   kDashL,        // -l N file
+  kDashNJoined,  // -nN file
   kGotoColon,    // -g file:N
   kFileColon,    // file:N
 };
@@ -20,39 +21,26 @@ struct Editor {
   LineForm form;
 };
 
+// By the names ProgramName gives: on Windows "Code.exe" is "code".
 constexpr Editor kEditors[] = {
-    {"gedit", LineForm::kPlusLine},    {"pluma", LineForm::kPlusLine},      {"gvim", LineForm::kPlusLine},
-    {"emacs", LineForm::kPlusLine},    {"kate", LineForm::kLineOption},     {"kwrite", LineForm::kLineOption},
-    {"geany", LineForm::kDashL},       {"code", LineForm::kGotoColon},      {"codium", LineForm::kGotoColon},
-    {"code-oss", LineForm::kGotoColon}, {"subl", LineForm::kFileColon},
+    {"gedit", LineForm::kPlusLine},     {"pluma", LineForm::kPlusLine},      {"gvim", LineForm::kPlusLine},
+    {"emacs", LineForm::kPlusLine},     {"runemacs", LineForm::kPlusLine},   {"kate", LineForm::kLineOption},
+    {"kwrite", LineForm::kLineOption},  {"geany", LineForm::kDashL},         {"code", LineForm::kGotoColon},
+    {"codium", LineForm::kGotoColon},   {"code-oss", LineForm::kGotoColon},  {"subl", LineForm::kFileColon},
+    {"sublime_text", LineForm::kFileColon}, {"notepad++", LineForm::kDashNJoined},
 };
 
 // Options that make an editor above run in the terminal after all.
 constexpr std::string_view kTerminalOptions[] = {"-nw", "--no-window-system", "-v"};
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) {
-    words.push_back(word);
-  }
-  return words;
-}
-
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> EditorCommand(const std::string& editor, const std::string& file, int line) {
-  std::vector<std::string> command = Words(editor);
+  std::vector<std::string> command = CommandWords(editor);
   if (command.empty()) {
     return {};
   }
-  const std::string_view name = BaseName(command.front());
+  const std::string name = ProgramName(command.front());
   const Editor* known = nullptr;
   for (const Editor& candidate : kEditors) {
     if (candidate.program == name) {
@@ -86,6 +74,9 @@ std::vector<std::string> EditorCommand(const std::string& editor, const std::str
     case LineForm::kDashL:
       command.insert(command.end(), {"-l", number, path});
       break;
+    case LineForm::kDashNJoined:
+      command.insert(command.end(), {"-n" + number, path});
+      break;
     case LineForm::kGotoColon:
       command.insert(command.end(), {"-g", path + ":" + number});
       break;
@@ -98,9 +89,9 @@ std::vector<std::string> EditorCommand(const std::string& editor, const std::str
 
 std::vector<std::string> UsersEditorCommand(const std::string& file, int line) {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr) {
-      std::vector<std::string> command = EditorCommand(value, file, line);
+    const std::optional<std::string> value = EnvironmentValue(variable);
+    if (value) {
+      std::vector<std::string> command = EditorCommand(*value, file, line);
       if (!command.empty()) {
         return command;
       }

@@ -43,7 +43,6 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
   const wxString title = "The converter's messages about the document:";
   complaintTitle = new wxStaticText(this, wxID_ANY, title);
   column->Add(complaintTitle, wxSizerFlags().Expand().Border(wxTOP, 6));
-#if wxUSE_DATAVIEWCTRL
   complaintList = new wxDataViewListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                          wxDV_SINGLE | wxDV_ROW_LINES);
   complaintList->AppendTextColumn("Severity", wxDATAVIEW_CELL_INERT, FromDIP(80));
@@ -54,12 +53,6 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
   SetAccessibleName(complaintList, "The converter's messages about the document");
   complaintList->SetToolTip("Double-click or press Enter to open the document at that line in your editor.");
   complaintList->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &PreviewPane::OnComplaintActivated, this);
-#else
-  complaintList = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
-  complaintList->SetMinSize(FromDIP(wxSize(120, 80)));
-  complaintList->SetName("The converter's messages about the document");
-#endif
   column->Add(complaintList, wxSizerFlags().Expand().Border(wxTOP, 2));
   complaintTitle->Hide();
   complaintList->Hide();
@@ -111,43 +104,30 @@ void PreviewPane::ShowComplaints(const std::vector<ConverterComplaint>& complain
     return;
   }
   complaintsShown = complaints;
-#if wxUSE_DATAVIEWCTRL
   complaintList->DeleteAllItems();
-#else
-  wxString lines;
-#endif
   for (const ConverterComplaint& complaint : complaints) {
     const wxString severity =
         complaintActions.severityText ? ToDisplayText(complaintActions.severityText(complaint.severity)) : wxString();
     const wxString line = complaint.line > 0 ? wxString::Format("%d", complaint.line) : wxString();
     wxString message = ToDisplayText(complaint.message);
     message.Replace("\n", " ");
-#if wxUSE_DATAVIEWCTRL
     wxVector<wxVariant> row;
     row.push_back(wxVariant(severity));
     row.push_back(wxVariant(line));
     row.push_back(wxVariant(message));
     complaintList->AppendItem(row);
-#else
-    lines << severity << (line.empty() ? wxString() : ", line " + line) << ": " << message << "\n";
-#endif
   }
-#if !wxUSE_DATAVIEWCTRL
-  complaintList->ChangeValue(lines);
-#endif
   complaintTitle->Show(!complaints.empty());
   complaintList->Show(!complaints.empty());
   Layout();
 }
 
-#if wxUSE_DATAVIEWCTRL
 void PreviewPane::OnComplaintActivated(wxDataViewEvent& event) {
   const int row = complaintList->ItemToRow(event.GetItem());
   if (row >= 0 && static_cast<std::size_t>(row) < complaintsShown.size() && complaintActions.open) {
     complaintActions.open(complaintsShown[static_cast<std::size_t>(row)]);
   }
 }
-#endif
 
 void PreviewPane::ShowState(const PreviewState& shown) {
   state = shown;

@@ -38,10 +38,8 @@ class PreviewPane : public wxPanel {
     std::function<void(const ConverterComplaint& complaint)> open;
   };
   void SetComplaintActions(ComplaintActions actions);
-#if wxUSE_DATAVIEWCTRL
   // The list below the preview; hidden, taking no room, while it is empty.
   wxDataViewListCtrl* ComplaintList() const { return complaintList; }
-#endif
   // Says why a complaint could not be opened, in the status line.
   void SetStatus(const wxString& text);
   // The page is on screen: views that cost much to create are made now.
@@ -69,9 +67,7 @@ class PreviewPane : public wxPanel {
   void ShowStyleNotice();
   void ShowFailure(const wxString& title, const std::string& message);
   void ShowComplaints(const std::vector<ConverterComplaint>& complaints);
-#if wxUSE_DATAVIEWCTRL
   void OnComplaintActivated(wxDataViewEvent& event);
-#endif
 
   FailureText failureText;
   PreviewState state;
@@ -80,13 +76,7 @@ class PreviewPane : public wxPanel {
   wxPanel* holder = nullptr;       // holds the subclass's view
   wxTextCtrl* failure = nullptr;   // the converter's message
   wxStaticText* complaintTitle = nullptr;
-#if wxUSE_DATAVIEWCTRL
   wxDataViewListCtrl* complaintList = nullptr;
-#else
-  // A toolkit built without list views (the lean Windows one) lists them as
-  // lines of text, which open nothing.
-  wxTextCtrl* complaintList = nullptr;
-#endif
   std::vector<ConverterComplaint> complaintsShown;  // in the list's order
   ComplaintActions complaintActions;
   std::function<void()> drawn;

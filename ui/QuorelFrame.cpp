@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dataview.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/notebook.h>
@@ -210,9 +211,28 @@ void QuorelFrame::OnClose(wxCloseEvent& event) {
   event.Skip();  // the frame goes, and with the last window the program
 }
 
-// Escape cancels and Enter saves, wherever the focus is in the window; a
-// focused button takes Enter itself. An open drop-down list has the keys to
-// itself and never gets here.
+namespace {
+
+// A focused button takes Enter itself, and so does the complaints list,
+// where it opens the document at the row's line (its focus may be on a
+// window inside it).
+bool TakesEnterItself(const wxWindow* focus) {
+  if (dynamic_cast<const wxButton*>(focus) != nullptr) {
+    return true;
+  }
+  for (const wxWindow* window = focus; window != nullptr && !window->IsTopLevel(); window = window->GetParent()) {
+    if (dynamic_cast<const wxDataViewCtrl*>(window) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Escape cancels and Enter saves, wherever the focus is in the window, but
+// for the controls above. An open drop-down list has the keys to itself and
+// never gets here.
 void QuorelFrame::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (event.GetModifiers() == wxMOD_NONE) {
@@ -221,7 +241,7 @@ void QuorelFrame::OnCharHook(wxKeyEvent& event) {
       OnCancel(click);
       return;
     }
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && dynamic_cast<wxButton*>(FindFocus()) == nullptr) {
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !TakesEnterItself(FindFocus())) {
       OnSave(click);
       return;
     }

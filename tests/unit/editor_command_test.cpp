@@ -23,6 +23,9 @@ TEST(EditorCommand, EachKnownEditorTakesTheLineItsWay) {
       {"geany", "a.rst", 7, {"geany", "-l", "7", "a.rst"}},
       {"code --wait", "dir/a.rst", 9, {"code", "--wait", "-g", "dir/a.rst:9"}},
       {"subl", "a.rst", 9, {"subl", "a.rst:9"}},
+      {"sublime_text", "a.rst", 9, {"sublime_text", "a.rst:9"}},
+      {"notepad++ -multiInst", "a.rst", 5, {"notepad++", "-multiInst", "-n5", "a.rst"}},
+      {"runemacs", "a.rst", 3, {"runemacs", "+3", "a.rst"}},
       {"gedit", "a.rst", 0, {"gedit", "a.rst"}},
       {"gedit", "-odd.rst", 2, {"gedit", "+2", "./-odd.rst"}},
       // Terminal editors, and the graphical ones asked to stay in the terminal.

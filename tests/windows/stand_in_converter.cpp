@@ -1,9 +1,10 @@
 // Stands in for rst2pdf and rst2html (copied under those names), or for any
-// program that is only to be seen started (under another name): appends its
-// name and the arguments its C runtime split from the command line, as one
-// JSON array a line, to the file QUOREL_STAND_IN_RECORD names; writes the
-// output file the arguments name; writes QUOREL_STAND_IN_STDERR to standard
-// error and ends with the status QUOREL_STAND_IN_STATUS (0 when unset).
+// program that is only to be seen started (under another name; it then
+// writes nothing but its record): appends its name and the arguments its C
+// runtime split from the command line, as one JSON array a line, to the file
+// QUOREL_STAND_IN_RECORD names; writes the output file the arguments name;
+// writes QUOREL_STAND_IN_STDERR to standard error and ends with the status
+// QUOREL_STAND_IN_STATUS (0 when unset).
 // With QUOREL_STAND_IN_SLEEP_MS, it first records, then waits that long
 // before writing anything else; with QUOREL_STAND_IN_WAIT_WHILE, it then
 // waits as long as the file that names exists. With QUOREL_STAND_IN_HOLD_ON,
@@ -73,16 +74,18 @@ int wmain(int argc, wchar_t** argv) {
   while (!waitWhile.empty() && GetFileAttributesW(waitWhile.c_str()) != INVALID_FILE_ATTRIBUTES) {
     Sleep(100);
   }
-  // rst2pdf names its output after -o; rst2html, and any other, last. A
-  // browser's stand-in only records the page it was asked to open.
+  // rst2pdf names its output after -o; rst2html, and the plain stand-in,
+  // last. Any other (a browser, an editor, the program a file type opens
+  // with) only records what it was asked to open: it must not write over it.
   const wchar_t* output = nullptr;
+  const bool converter = name.rfind(L"rst2", 0) == 0 || name.rfind(L"stand-in", 0) == 0;
   if (name.find(L"pdf") != std::wstring::npos) {
     for (int i = 1; i + 1 < argc; ++i) {
       if (std::wcscmp(argv[i], L"-o") == 0) {
         output = argv[i + 1];
       }
     }
-  } else if (name.rfind(L"browser", 0) != 0 && argc > 1) {
+  } else if (converter && argc > 1) {
     output = argv[argc - 1];
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);

@@ -32,6 +32,10 @@ STAGE = os.environ["QUOREL_STAGE"]
 STAND_IN = os.environ["QUOREL_STAND_IN"]
 WINDOW_TEXTS = os.environ["QUOREL_WINDOW_TEXTS"]
 TIMEOUT = 90
+# Where the options window's complaints list shows its first row, from the
+# window's foot, and the height of a row.
+ROW_ONE_FROM_FOOT = 144
+ROW_HEIGHT = 22
 
 
 def windows_path(path: str) -> str:
@@ -630,6 +634,119 @@ class QuorelExeTest(unittest.TestCase):
                 else:
                     self.assertFalse(os.path.exists(config))
 
+    def register_file_type(self, extension: str, type_name: str, program: str) -> None:
+        """Makes `program` the one Windows opens `extension` files with, for
+        this test. Where wine looks for file types: its HKCR is the machine's
+        classes alone (Windows would also read the user's,
+        HKCU\\Software\\Classes)."""
+        classes = "HKCR"
+        registry = [("add", f"{classes}\\{extension}", "/ve", "/d", type_name, "/f"),
+                    ("add", f"{classes}\\{type_name}\\shell\\open\\command", "/ve", "/d",
+                     f'"{windows_path(program)}" "%1"', "/f")]
+        for entry in registry:
+            self.addCleanup(self.run_quorel, "delete", entry[1], "/f", program=["reg"])
+            self.assertEqual(self.run_quorel(*entry, program=["reg"]).status, 0)
+
+    def open_complaints(self, document: str, label: str, editor: str = None) -> list:
+        """Opens the options window on `document`, which its converter (the
+        stand-in, printing docutils' lines) finds two faults in; once the
+        list shows them, opens the second (line 7) by a click and Enter, the
+        first (line 2) by a double-click, as a person would. Returns what was started for
+        each, besides the converters. `editor` is VISUAL's value; without
+        one, neither VISUAL nor EDITOR is set."""
+        rst = windows_path(document)
+        complaints = (f"{rst}:2: (WARNING/2) Title underline too short.\n"
+                      f'{rst}:7: (ERROR/3) Unknown target name: "nowhere".')
+        env = {name: value for name, value in os.environ.items() if name not in ("VISUAL", "EDITOR")}
+        env.update(WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_STAND_IN_STDERR=complaints, QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+        if editor is not None:
+            env["VISUAL"] = editor
+        child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch)
+
+        def started() -> list:
+            return [run for run in self.recorded() if not run[0].startswith("rst2")]
+
+        def wait_for_start(count: int) -> None:
+            deadline = time.monotonic() + 30
+            while len(started()) < count and time.monotonic() < deadline:
+                time.sleep(0.3)
+
+        try:
+            window = self.wait_for_window("Quorel", child)
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "rst2pdf.exe"]:
+                self.assertLess(time.monotonic(), deadline, "the PDF page is converted")
+                time.sleep(0.3)
+            time.sleep(2)
+            geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+            left, top, width, height = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            self.shot(f"complaints-{label}.png")
+            # The list's rows, above the page's foot and the buttons.
+            first, second = top + height - ROW_ONE_FROM_FOOT, top + height - ROW_ONE_FROM_FOOT + ROW_HEIGHT
+            x = left + width // 2
+            focus(window)
+            xdotool("mousemove", str(x), str(second), "click", "1")
+            time.sleep(0.5)
+            xdotool("key", "Return")
+            wait_for_start(1)
+            self.shot(f"complaints-{label}-enter.png")
+            # The row above: the list's tooltip shows below the pointer.
+            xdotool("mousemove", str(x), str(first), "click", "--repeat", "2", "--delay", "80", "1")
+            wait_for_start(2)
+            self.shot(f"complaints-{label}-double-click.png")
+            focus(window)
+            xdotool("key", "Escape")
+            _, errors = child.communicate(timeout=60)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual(child.returncode, 0, errors)
+        return started()
+
+    def test_a_complaint_opens_the_document_at_its_line_in_the_users_editor(self):
+        """VISUAL names an editor Quorel knows, as Windows users write it: a
+        full path in quotes, another case, options of its own. A recording
+        stand-in under the editor's name gets the document and the line in
+        the editor's own form."""
+        document = self.document("docs", "notes.rst")
+        rst = windows_path(document)
+        folder = os.path.join(self.scratch, "Program Files", "Notepad++")
+        os.makedirs(folder)
+        notepad = os.path.join(folder, "Notepad++.exe")
+        shutil.copy(STAND_IN, notepad)
+        code = os.path.join(self.scratch, "Programs", "Code.exe")
+        os.makedirs(os.path.dirname(code))
+        shutil.copy(STAND_IN, code)
+        cases = [("notepad", f'"{windows_path(notepad)}" -multiInst',
+                  [["Notepad++.exe", "-multiInst", "-n7", rst], ["Notepad++.exe", "-multiInst", "-n2", rst]]),
+                 ("code", f"{windows_path(code)} --reuse-window",
+                  [["Code.exe", "--reuse-window", "-g", rst + ":7"], ["Code.exe", "--reuse-window", "-g", rst + ":2"]])]
+        for label, editor, expected in cases:
+            with self.subTest(label):
+                os.path.exists(self.record) and os.remove(self.record)
+                self.assertEqual(self.open_complaints(document, label, editor), expected)
+
+    def test_without_an_editor_a_complaint_opens_the_document_with_its_types_program(self):
+        """No VISUAL or EDITOR (or one Quorel does not know, or a terminal
+        one): the program Windows opens .rst files with gets the document.
+        With none registered, nothing is started (the page's status line
+        says why: seen in the screenshot)."""
+        document = self.document("docs", "notes.rst")
+        rst = windows_path(document)
+        os.path.exists(self.record) and os.remove(self.record)
+        self.assertEqual(self.open_complaints(document, "no-program"), [])
+        viewer = os.path.join(self.bin, "viewer.exe")
+        shutil.copy(STAND_IN, viewer)
+        self.register_file_type(".rst", "QuorelTestDocument", viewer)
+        for label, editor in (("no-editor", None), ("terminal-editor", "vim.exe")):
+            with self.subTest(label):
+                os.path.exists(self.record) and os.remove(self.record)
+                self.assertEqual(self.open_complaints(document, label, editor),
+                                 [["viewer.exe", rst], ["viewer.exe", rst]])
+
     def test_the_html_page_opens_the_converted_page_in_the_browser(self):
         """No web view runs here (wine has no engine to test one with), so the
         HTML page says so; the page is converted into the window's private
@@ -651,15 +768,7 @@ class QuorelExeTest(unittest.TestCase):
         in_docs = sorted(os.listdir(os.path.join(self.scratch, "docs")))
         browser = os.path.join(self.bin, "browser.exe")
         shutil.copy(STAND_IN, browser)
-        # Where wine looks for file types: its HKCR is the machine's classes
-        # alone (Windows would also read the user's, HKCU\Software\Classes).
-        classes = "HKCR"
-        registry = [("add", f"{classes}\\.html", "/ve", "/d", "QuorelTestPage", "/f"),
-                    ("add", f"{classes}\\QuorelTestPage\\shell\\open\\command", "/ve", "/d",
-                     f'"{windows_path(browser)}" "%1"', "/f")]
-        for entry in registry:
-            self.addCleanup(self.run_quorel, "delete", entry[1], "/f", program=["reg"])
-            self.assertEqual(self.run_quorel(*entry, program=["reg"]).status, 0)
+        self.register_file_type(".html", "QuorelTestPage", browser)
         env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
                    QUOREL_STAND_IN_COPY=windows_path(made), QUOREL_WINE_TIMEOUT=str(TIMEOUT))
         child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
