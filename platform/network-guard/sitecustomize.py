@@ -100,5 +100,9 @@ def _run_users_own():
     spec.loader.exec_module(module)
 
 
+# A Python without audit hooks (before 3.8) would run the converter
+# unguarded: it does not run it.
+if not hasattr(sys, "addaudithook"):
+    raise SystemExit("A preview's converter is kept off the network only by Python 3.8 or later.")
 _guard()
 _run_users_own()
