@@ -8,29 +8,16 @@
 #include <thread>
 #include <utility>
 
+#include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/ProgramCommand.h"
+#include "platform/windows/ProgramHandles.h"
 #include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
-
-// Each program runs in a job of its own: ending the job ends what the program
-// started too, and the job's last handle, which only this process holds,
-// closes with this process however it ends, killed outright included.
-HANDLE NewProgramJob() {
-  HANDLE const job = CreateJobObjectW(nullptr, nullptr);
-  if (job != nullptr) {
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-      CloseHandle(job);
-      return nullptr;
-    }
-  }
-  return job;
-}
 
 // The program's standard output and error, read on a thread of its own (a
 // pipe cannot be waited for as a process can); only the last
@@ -38,7 +25,7 @@ HANDLE NewProgramJob() {
 // nothing.
 class MessageReader {
  public:
-  explicit MessageReader(HANDLE pipe) : pipe(pipe), thread([this] { Read(); }) {}
+  explicit MessageReader(HANDLE pipe) : calls(CurrentWindowsCalls()), pipe(pipe), thread([this] { Read(); }) {}
   ~MessageReader() { Finish(); }
   MessageReader(const MessageReader&) = delete;
   MessageReader& operator=(const MessageReader&) = delete;
@@ -57,7 +44,7 @@ class MessageReader {
   void Read() {
     std::array<char, std::size_t{64} * 1024> buffer{};
     DWORD got = 0;
-    while (ReadFile(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+    while (calls.Read(pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got) && got > 0) {
       kept.append(buffer.data(), got);
       if (kept.size() > 2 * kKeptMessageBytes) {
         kept.erase(0, kept.size() - kKeptMessageBytes);
@@ -68,6 +55,7 @@ class MessageReader {
     }
   }
 
+  WindowsCalls& calls;  // those of the thread that started it
   FileHandle pipe;
   std::string kept;  // only the thread touches it until it is joined
   std::thread thread;
@@ -77,11 +65,11 @@ void WriteMessages(const std::string& path, const std::string& messages) {
   if (path.empty()) {
     return;
   }
-  FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  WindowsCalls& calls = CurrentWindowsCalls();
+  FileHandle file(calls.Create(WidePath(path).c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
   DWORD wrote = 0;
   if (file.Valid() && !messages.empty()) {
-    WriteFile(file.Get(), messages.data(), static_cast<DWORD>(messages.size()), &wrote, nullptr);
+    calls.Write(file.Get(), messages.data(), static_cast<DWORD>(messages.size()), &wrote);
   }
 }
 
@@ -107,23 +95,22 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
       end.startError = EINVAL;
       return end;
     }
-    FileHandle newJob(NewProgramJob());
+    // Each program runs in a job of its own: ending the job ends what the
+    // program started too, and the job's last handle, which only this
+    // process holds, closes with this process however it ends, killed
+    // outright included. Without one it is not started.
+    FileHandle newJob(NewProgramJob(JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION));
     if (!newJob.Valid()) {
       end.startError = LastErrorAsErrno();
       return end;
     }
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    FileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                 nullptr));
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!input.Valid() || !CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    FileHandle input(InheritableNullDevice(true));
+    FileHandle messagesRead;
+    FileHandle messagesWrite;
+    if (!input.Valid() || !OpenProgramPipe(messagesRead, messagesWrite)) {
       end.startError = LastErrorAsErrno();
       return end;
     }
-    FileHandle messagesRead(readEnd);
-    FileHandle messagesWrite(writeEnd);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     // Only the three standard handles are inherited, not whatever else this
     // process holds open meanwhile.
@@ -147,8 +134,8 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
     // never a console window: its messages go to the pipe.
     const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW |
                         (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    const BOOL made = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                     nullptr, &startup.StartupInfo, &started);
+    WindowsCalls& calls = CurrentWindowsCalls();
+    const BOOL made = calls.Start(application.c_str(), commandLine.data(), flags, &startup.StartupInfo, &started);
     const int startError = made ? 0 : LastErrorAsErrno();
     if (listed) {
       DeleteProcThreadAttributeList(list);
@@ -159,15 +146,16 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
     }
     process.Reset(started.hProcess);
     FileHandle thread(started.hThread);
-    if (!AssignProcessToJobObject(newJob.Get(), process.Get())) {
+    if (!calls.PutInJob(newJob.Get(), process.Get())) {
+      // Never resumed, it has run nothing yet.
       end.startError = LastErrorAsErrno();
-      TerminateProcess(process.Get(), 1);
-      WaitForSingleObject(process.Get(), INFINITE);
+      calls.EndProcess(process.Get(), 1);
+      calls.WaitFor(process.Get(), INFINITE);
       process.Close();
       return end;
     }
     job.Reset(newJob.Release());
-    ResumeThread(thread.Get());
+    calls.Resume(thread.Get());
     // Only the program holds these now.
     input.Close();
     messagesWrite.Close();
@@ -183,19 +171,21 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
       return;
     }
     watch.reset();
-    TerminateJobObject(job.Get(), 1);
-    WaitForSingleObject(process.Get(), INFINITE);
+    WindowsCalls& calls = CurrentWindowsCalls();
+    calls.EndJob(job.Get(), 1);
+    calls.WaitFor(process.Get(), INFINITE);
     Forget();
   }
 
  private:
   void Ended() {
     // What it left running goes with it; then the pipe's end comes.
-    TerminateJobObject(job.Get(), 1);
+    WindowsCalls& calls = CurrentWindowsCalls();
+    calls.EndJob(job.Get(), 1);
     WriteMessages(messagesPath, reader->Finish());
     ProgramEnd end;
     DWORD code = 1;
-    GetExitCodeProcess(process.Get(), &code);
+    calls.ExitCode(process.Get(), &code);
     end.code = static_cast<int>(code);
     const std::function<void(const ProgramEnd&)> report = std::move(ended);
     Forget();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/ProgramEnding.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -15,16 +16,25 @@ bool AnyRunning(HANDLE job) {
 
 }  // namespace
 
+HANDLE NewProgramJob(DWORD moreLimits) {
+  WindowsCalls& calls = CurrentWindowsCalls();
+  HANDLE const job = calls.NewJob();
+  if (job == nullptr) {
+    return nullptr;
+  }
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | moreLimits;
+  if (!calls.LimitJob(job, &limits)) {
+    const DWORD error = GetLastError();
+    calls.Close(job);
+    SetLastError(error);
+    return nullptr;
+  }
+  return job;
+}
+
 HANDLE ConverterJob() {
-  static HANDLE const job = [] {
-    HANDLE const made = CreateJobObjectW(nullptr, nullptr);
-    if (made != nullptr) {
-      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-      SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    }
-    return made;
-  }();
+  static HANDLE const job = NewProgramJob();
   return job;
 }
 

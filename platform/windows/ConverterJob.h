@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+// A new job whose programs are all ended when its last handle closes, with
+// `moreLimits` (JOB_OBJECT_LIMIT_... flags) besides; null, with the last
+// error set, when Windows refused it.
+HANDLE NewProgramJob(DWORD moreLimits = 0);
+
 // The job every program the runner starts is put in, before it runs: its
 // last handle closes with this process however it ends, and with it every
 // program in it, so that a converter never outlives Quorel. Null when no

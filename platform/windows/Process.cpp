@@ -11,6 +11,7 @@
 #include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/ProgramCommand.h"
+#include "platform/windows/ProgramHandles.h"
 #include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
@@ -27,9 +28,7 @@ HANDLE InheritableStandardHandle(DWORD which) {
       DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
     return copy;
   }
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  return InheritableNullDevice(which == STD_INPUT_HANDLE);
 }
 
 void PassOnToStderr(const char* bytes, DWORD size) {
@@ -95,17 +94,10 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   FileHandle output(InheritableStandardHandle(STD_OUTPUT_HANDLE));
   FileHandle errorRead;
   FileHandle errorWrite;
-  if (errorListener != nullptr) {
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-      SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-      errorRead.Reset(readEnd);
-      errorWrite.Reset(writeEnd);
-    } else {
-      errorListener = nullptr;  // the program gets this process's standard error
-    }
+  if (errorListener != nullptr && !OpenProgramPipe(errorRead, errorWrite)) {
+    errorRead.Close();
+    errorWrite.Close();
+    errorListener = nullptr;  // the program gets this process's standard error
   }
   if (!errorWrite.Valid()) {
     errorWrite.Reset(InheritableStandardHandle(STD_ERROR_HANDLE));
@@ -123,17 +115,18 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   // Quorel has no console, each would open a console window of its own;
   // with one (a terminal), they share it.
   const DWORD console = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
-  if (!CurrentWindowsCalls().Start(application.c_str(), commandLine.data(),
-                                   CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console, &startup, &started)) {
+  WindowsCalls& calls = CurrentWindowsCalls();
+  if (!calls.Start(application.c_str(), commandLine.data(), CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console,
+                   &startup, &started)) {
     end.startError = LastErrorAsErrno();
     return end;
   }
   FileHandle process(started.hProcess);
   FileHandle thread(started.hThread);
   if (ConverterJob() != nullptr) {
-    AssignProcessToJobObject(ConverterJob(), process.Get());
+    calls.PutInJob(ConverterJob(), process.Get());
   }
-  ResumeThread(thread.Get());
+  calls.Resume(thread.Get());
   thread.Close();
   // Only the program holds these now.
   input.Close();
@@ -142,9 +135,9 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   if (errorListener != nullptr) {
     ReadErrorOutput(errorRead.Get(), process.Get(), *errorListener);
   }
-  WaitForSingleObject(process.Get(), INFINITE);
+  calls.WaitFor(process.Get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.Get(), &code);
+  calls.ExitCode(process.Get(), &code);
   end.code = static_cast<int>(code);
   return end;
 }

@@ -37,10 +37,33 @@ BOOL WindowsCalls::Lock(HANDLE file, DWORD flags) {
 BOOL WindowsCalls::FreeSpace(const wchar_t* path, ULARGE_INTEGER* available) {
   return ::GetDiskFreeSpaceExW(path, available, nullptr, nullptr);
 }
-BOOL WindowsCalls::Start(const wchar_t* application, wchar_t* commandLine, DWORD flags,
-                                 STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+BOOL WindowsCalls::Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
+                         PROCESS_INFORMATION* started) {
   return ::CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, nullptr, nullptr, startup,
                           started);
+}
+DWORD WindowsCalls::Resume(HANDLE thread) { return ::ResumeThread(thread); }
+BOOL WindowsCalls::EndProcess(HANDLE process, UINT code) { return ::TerminateProcess(process, code); }
+DWORD WindowsCalls::WaitFor(HANDLE handle, DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); }
+BOOL WindowsCalls::ExitCode(HANDLE process, DWORD* code) { return ::GetExitCodeProcess(process, code); }
+BOOL WindowsCalls::Pipe(HANDLE* readEnd, HANDLE* writeEnd) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreatePipe(readEnd, writeEnd, &inherit, 0);
+}
+HANDLE WindowsCalls::NewJob() { return ::CreateJobObjectW(nullptr, nullptr); }
+BOOL WindowsCalls::LimitJob(HANDLE job, JOBOBJECT_EXTENDED_LIMIT_INFORMATION* limits) {
+  return ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, limits, sizeof *limits);
+}
+BOOL WindowsCalls::PutInJob(HANDLE job, HANDLE process) { return ::AssignProcessToJobObject(job, process); }
+BOOL WindowsCalls::EndJob(HANDLE job, UINT code) { return ::TerminateJobObject(job, code); }
+BOOL WindowsCalls::ReadChanges(HANDLE folder, void* buffer, DWORD size, DWORD filter, OVERLAPPED* overlapped) {
+  return ::ReadDirectoryChangesW(folder, buffer, size, FALSE, filter, nullptr, overlapped, nullptr);
+}
+BOOL WindowsCalls::OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* got) {
+  return ::GetOverlappedResult(file, overlapped, got, FALSE);
+}
+DWORD WindowsCalls::FinalPath(HANDLE file, wchar_t* path, DWORD size) {
+  return ::GetFinalPathNameByHandleW(file, path, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
 }
 std::chrono::steady_clock::time_point WindowsCalls::Now() { return std::chrono::steady_clock::now(); }
 void WindowsCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

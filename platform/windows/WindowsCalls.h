@@ -4,12 +4,14 @@
 
 #include <chrono>
 
-// Every Windows call the settings file and the command runner make goes
-// through this one object, as Linux's go through SystemCalls, so that a test
-// can put a substitute in place and inject a failed start, a short or failed
-// write, a full disk, a failed rename or a lock held elsewhere. A substitute
-// fails as Windows does: it sets the last error and returns the failure.
-// Everything else uses the real calls.
+// Every Windows call the settings file, the command runner, the preview
+// runner and the file watch make goes through this one object, as Linux's go
+// through SystemCalls, so that a test can put a substitute in place and
+// inject a failed start, a short or failed write, a full disk, a failed
+// rename, a lock held elsewhere, a job or pipe refused, or a folder watch
+// that fails or loses changes. A substitute fails as Windows does: it sets
+// the last error and returns the failure. Everything else uses the real
+// calls.
 class WindowsCalls {
  public:
   virtual ~WindowsCalls() = default;
@@ -24,8 +26,26 @@ class WindowsCalls {
   // The whole file, without waiting: LOCKFILE_FAIL_IMMEDIATELY is in `flags`.
   virtual BOOL Lock(HANDLE file, DWORD flags);
   virtual BOOL FreeSpace(const wchar_t* path, ULARGE_INTEGER* available);
+  // Handles marked inheritable are inherited (only those listed, with
+  // EXTENDED_STARTUPINFO_PRESENT in `flags` and `startup` a STARTUPINFOEXW).
   virtual BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
-                             PROCESS_INFORMATION* started);
+                     PROCESS_INFORMATION* started);
+  virtual DWORD Resume(HANDLE thread);
+  virtual BOOL EndProcess(HANDLE process, UINT code);
+  virtual DWORD WaitFor(HANDLE handle, DWORD milliseconds);
+  virtual BOOL ExitCode(HANDLE process, DWORD* code);
+  // A pipe whose two ends a started program could inherit.
+  virtual BOOL Pipe(HANDLE* readEnd, HANDLE* writeEnd);
+  virtual HANDLE NewJob();
+  virtual BOOL LimitJob(HANDLE job, JOBOBJECT_EXTENDED_LIMIT_INFORMATION* limits);
+  virtual BOOL PutInJob(HANDLE job, HANDLE process);
+  virtual BOOL EndJob(HANDLE job, UINT code);
+  // Asks, without waiting, for the next changes in `folder` (opened with
+  // FILE_FLAG_OVERLAPPED); OverlappedResult takes them once done.
+  virtual BOOL ReadChanges(HANDLE folder, void* buffer, DWORD size, DWORD filter, OVERLAPPED* overlapped);
+  virtual BOOL OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* got);
+  // The path `file` was opened at, every link on the way followed.
+  virtual DWORD FinalPath(HANDLE file, wchar_t* path, DWORD size);
   // The monotonic clock, and a pause on it: a test can make time pass.
   virtual std::chrono::steady_clock::time_point Now();
   virtual void Sleep(std::chrono::milliseconds duration);

@@ -1,25 +1,39 @@
-// What saving the settings and starting a converter do when Windows fails
-// them, through the seam its calls go through: short and failed writes, a
-// full disk, a failed rename, a lock held elsewhere, a failed start. The
-// user is told, and nothing they had is lost. (Windows' file calls are not
-// interrupted as Linux's are by a signal: there is no such case here.)
+// What saving the settings, starting a converter and starting a preview's
+// converter do when Windows fails them, through the seam its calls go
+// through: short and failed writes, a full disk, a failed rename, a lock
+// held elsewhere, a failed start, a job or a pipe refused. The user is told,
+// nothing they had is lost, and no converter runs outside its job.
+// (Windows' file calls are not interrupted as Linux's are by a signal: there
+// is no such case here.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/Messages.h"
 #include "config/FileConfigStore.h"
+#include "conversion/DocumentFollow.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
+#include "platform/FileWatch.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/Process.h"
 #include "platform/windows/WindowsCalls.h"
+#include "ui/StylePreview.h"
 #include "settings_said.h"
 #include "test_files.h"
 
@@ -39,11 +53,73 @@ class FaultCalls : public WindowsCalls {
   DWORD lockError = 0;     // the first `failingLocks` tries fail with it
   int failingLocks = -1;   // every one when negative
   DWORD startError = 0;    // starting a program fails with it
+  DWORD pipeError = 0;     // making a pipe fails with it
+  DWORD newJobError = 0;   // making a job fails with it
+  DWORD limitJobError = 0; // limiting a job fails with it
+  DWORD putInJobError = 0; // putting a process in a job fails with it
+  std::wstring refusedOpen;  // opening this folder for its changes fails with folderError
+  std::wstring refusedRead;  // reading this folder's changes fails with folderError...
+  int readRefusals = -1;     // ...this many times (every time when negative)
+  DWORD folderError = 0;
+  DWORD lostChanges = 0;     // the next folder read completed says changes were lost: ERROR_NOTIFY_ENUM_DIR,
+                             // or ERROR_SUCCESS for nothing read
+  bool losing = false;
+  std::map<HANDLE, std::wstring> folders;  // opened for their changes
   int locks = 0;
   int sleeps = 0;
   int starts = 0;
+  int resumes = 0;
   milliseconds slept{0};
+  std::vector<HANDLE> started;  // each process started, to see whether it still runs
 
+  FaultCalls() = default;
+  ~FaultCalls() override {
+    for (HANDLE const process : started) {
+      CloseHandle(process);
+    }
+  }
+  FaultCalls(const FaultCalls&) = delete;
+  FaultCalls& operator=(const FaultCalls&) = delete;
+
+  // Whether a process this started has not ended.
+  bool AnyRunning() const {
+    return std::any_of(started.begin(), started.end(),
+                       [](HANDLE process) { return WaitForSingleObject(process, 0) != WAIT_OBJECT_0; });
+  }
+
+  HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override {
+    const bool folder = access == FILE_LIST_DIRECTORY;
+    if (folder && !refusedOpen.empty() && refusedOpen == path) {
+      SetLastError(folderError);
+      return INVALID_HANDLE_VALUE;
+    }
+    HANDLE const opened = WindowsCalls::Create(path, access, share, disposition, flags);
+    if (folder) {
+      folders[opened] = path;
+    }
+    return opened;
+  }
+  BOOL ReadChanges(HANDLE folder, void* buffer, DWORD size, DWORD filter, OVERLAPPED* overlapped) override {
+    if (!refusedRead.empty() && folders[folder] == refusedRead && readRefusals != 0) {
+      --readRefusals;
+      SetLastError(folderError);
+      return FALSE;
+    }
+    return WindowsCalls::ReadChanges(folder, buffer, size, filter, overlapped);
+  }
+  BOOL OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* got) override {
+    const BOOL read = WindowsCalls::OverlappedResult(file, overlapped, got);
+    if (!losing || !read) {
+      return read;
+    }
+    losing = false;
+    *got = 0;
+    if (lostChanges != ERROR_SUCCESS) {
+      SetLastError(lostChanges);
+      return FALSE;
+    }
+    return TRUE;
+  }
   BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
     if (writeError != 0) {
       SetLastError(writeError);
@@ -78,13 +154,51 @@ class FaultCalls : public WindowsCalls {
     return WindowsCalls::Lock(file, flags);
   }
   BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
-             PROCESS_INFORMATION* started) override {
+             PROCESS_INFORMATION* startedNow) override {
     ++starts;
     if (startError != 0) {
       SetLastError(startError);
       return FALSE;
     }
-    return WindowsCalls::Start(application, commandLine, flags, startup, started);
+    const BOOL made = WindowsCalls::Start(application, commandLine, flags, startup, startedNow);
+    HANDLE copy = nullptr;
+    if (made && DuplicateHandle(GetCurrentProcess(), startedNow->hProcess, GetCurrentProcess(), &copy, SYNCHRONIZE,
+                                FALSE, 0)) {
+      started.push_back(copy);
+    }
+    return made;
+  }
+  DWORD Resume(HANDLE thread) override {
+    ++resumes;
+    return WindowsCalls::Resume(thread);
+  }
+  BOOL Pipe(HANDLE* readEnd, HANDLE* writeEnd) override {
+    if (pipeError != 0) {
+      SetLastError(pipeError);
+      return FALSE;
+    }
+    return WindowsCalls::Pipe(readEnd, writeEnd);
+  }
+  HANDLE NewJob() override {
+    if (newJobError != 0) {
+      SetLastError(newJobError);
+      return nullptr;
+    }
+    return WindowsCalls::NewJob();
+  }
+  BOOL LimitJob(HANDLE job, JOBOBJECT_EXTENDED_LIMIT_INFORMATION* limits) override {
+    if (limitJobError != 0) {
+      SetLastError(limitJobError);
+      return FALSE;
+    }
+    return WindowsCalls::LimitJob(job, limits);
+  }
+  BOOL PutInJob(HANDLE job, HANDLE process) override {
+    if (putInJobError != 0) {
+      SetLastError(putInJobError);
+      return FALSE;
+    }
+    return WindowsCalls::PutInJob(job, process);
   }
   std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point() + slept; }
   void Sleep(milliseconds duration) override {
@@ -205,6 +319,250 @@ TEST(WindowsStartFaults, AFailedStartIsReportedAsItsErrorAndNothingIsWaitedFor) 
     EXPECT_FALSE(end.Started());
     EXPECT_EQ(calls.starts, 1);
   }
+}
+
+// The event loop, played by the test: waits for the one handle watched.
+class WaitingWakeups : public EventLoopWakeups {
+ public:
+  struct Held : Watch {
+    Held(WaitingWakeups& owner, int id) : owner(owner), id(id) {}
+    ~Held() override { owner.watches.erase(id); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    WaitingWakeups& owner;
+    int id;
+  };
+  std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) override {
+    watches[++lastId] = {reinterpret_cast<HANDLE>(handle), std::move(ready)};
+    return std::make_unique<Held>(*this, lastId);
+  }
+  bool Watching() const { return !watches.empty(); }
+  // Waits up to ten seconds for the first handle watched, then calls back.
+  void RunOnce() {
+    ASSERT_TRUE(Watching());
+    const auto first = watches.begin();
+    ASSERT_EQ(WaitForSingleObject(first->second.first, 10000), WAIT_OBJECT_0);
+    const std::function<void()> call = first->second.second;
+    call();
+  }
+
+ private:
+  std::map<int, std::pair<HANDLE, std::function<void()>>> watches;
+  int lastId = 0;
+};
+
+// A preview's converter is started, as on Linux, only where it is held
+// (there its process group, here its job); what keeps it from running so
+// is a start that failed, told as one, with nothing left running and no
+// file left behind.
+TEST(WindowsPreviewFaults, AConverterIsNeverLeftRunningOutsideItsJob) {
+  const struct {
+    const char* name;
+    void (*fault)(FaultCalls&);
+    int error;
+    int starts;
+  } cases[] = {
+      {"no job to be had", [](FaultCalls& c) { c.newJobError = ERROR_NOT_ENOUGH_MEMORY; }, ENOMEM, 0},
+      {"the job's limits refused", [](FaultCalls& c) { c.limitJobError = ERROR_ACCESS_DENIED; }, EACCES, 0},
+      {"the converter refused a place in its job", [](FaultCalls& c) { c.putInJobError = ERROR_ACCESS_DENIED; },
+       EACCES, 1},
+      {"no pipe for its messages", [](FaultCalls& c) { c.pipeError = ERROR_TOO_MANY_OPEN_FILES; }, EMFILE, 0},
+  };
+  const std::string converter = JoinPath(ExecutableFolder(), "stand_in_converter.exe");
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const ScratchFolder scratch("quorel-preview-faults");
+    FaultCalls calls;
+    one.fault(calls);
+    const ScopedWindowsCalls scoped(calls);
+    WaitingWakeups wakeups;
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[0];
+    setup.command = [&converter](const ResolvedStyle& style, const std::string& output) {
+      return std::move(CommandLine(converter).Quoted(style.name).Word("-o").Quoted(output));
+    };
+    setup.folder = scratch.Path();
+    std::vector<PreviewState> shown;
+    StylePreview preview(std::move(setup), NewBackgroundPrograms(wakeups, ""),
+                         [&shown](const PreviewState& state) { shown.push_back(state); });
+    preview.Select("s.json");
+    EXPECT_EQ(preview.State().phase, PreviewState::Phase::kFailed);
+    EXPECT_EQ(preview.State().problem.end.startError, one.error);
+    const std::string said = PreviewFailureText(preview.State().problem);
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              std::string("rst2pdf could not be started: ") + std::strerror(one.error) + ".");
+    EXPECT_FALSE(wakeups.Watching()) << "nothing to wait for";
+    EXPECT_EQ(calls.starts, one.starts);
+    EXPECT_EQ(calls.resumes, 0) << "never let run";
+    EXPECT_FALSE(calls.AnyRunning());
+    EXPECT_EQ(Entries(scratch.Path()), std::set<std::string>{}) << "no file left behind";
+  }
+}
+
+// The runner with nothing refused, through the same seam: the converter
+// runs in its job, its end and messages told.
+TEST(WindowsPreviewFaults, WithNothingRefusedTheConverterRunsToItsEnd) {
+  const ScratchFolder scratch("quorel-preview-faults");
+  FaultCalls calls;
+  const ScopedWindowsCalls scoped(calls);
+  WaitingWakeups wakeups;
+  const std::unique_ptr<BackgroundPrograms> programs = NewBackgroundPrograms(wakeups, "");
+  std::optional<ProgramEnd> ended;
+  const std::string output = JoinPath(scratch.Path(), "out.pdf");
+  const std::string log = JoinPath(scratch.Path(), "out.log");
+  ASSERT_TRUE(programs
+                  ->Start({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), output}, log,
+                          [&ended](const ProgramEnd& end) { ended = end; })
+                  .Started());
+  EXPECT_EQ(calls.resumes, 1);
+  while (!ended && wakeups.Watching()) {
+    wakeups.RunOnce();
+  }
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(ended->Succeeded());
+  EXPECT_FALSE(calls.AnyRunning());
+  EXPECT_EQ(Entries(scratch.Path()), (std::set<std::string>{"out.pdf", "out.log"}));
+}
+
+// All that the watch reports within a second of the last report.
+FolderChanges Gathered(FileWatch& watch) {
+  FolderChanges all;
+  while (watch.Wait(1000)) {
+    const FolderChanges changes = watch.TakeChanges();
+    all.touched = all.touched || changes.touched;
+    all.folderGone = all.folderGone || changes.folderGone;
+  }
+  return all;
+}
+
+// What the follow logic makes of a report, the quiet time over and the
+// document there.
+DocumentFollow::Step Followed(const FolderChanges& changes) {
+  DocumentFollow follow(true, 0);
+  if (changes.touched) {
+    follow.Touched(0);
+  }
+  return follow.Settle(0, true);
+}
+
+class WatchFaults : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(CreateDirectoryW(WideFolder().c_str(), nullptr));
+    WriteWhole(document, "Title\n=====\n");
+  }
+  // As the watch names the folders it opens.
+  static std::wstring Named(const std::string& path) {
+    return std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().wstring();
+  }
+  std::wstring WideFolder() const { return Named(folder); }
+  std::wstring WideRoot() const { return Named(root); }
+
+  ScratchFolder scratch{"quorel-watch-faults"};
+  const std::string root = scratch.Path();
+  const std::string folder = JoinPath(root, "notes");
+  const std::string document = JoinPath(folder, "doc.rst");
+};
+
+TEST_F(WatchFaults, AFolderThatCannotBeWatchedIsToldOrWatchedAround) {
+  const struct {
+    const char* name;
+    void (*fault)(FaultCalls&, const std::wstring& folder, const std::wstring& above);
+    int error;  // 0: watched all the same
+  } cases[] = {
+      {"its own folder not opened",
+       [](FaultCalls& c, const std::wstring& f, const std::wstring&) {
+         c.refusedOpen = f;
+         c.folderError = ERROR_ACCESS_DENIED;
+       },
+       EACCES},
+      {"its own folder's changes not to be read",
+       [](FaultCalls& c, const std::wstring& f, const std::wstring&) {
+         c.refusedRead = f;
+         c.folderError = ERROR_NOT_SUPPORTED;
+       },
+       ENOSYS},
+      {"a folder above not opened",
+       [](FaultCalls& c, const std::wstring&, const std::wstring& a) {
+         c.refusedOpen = a;
+         c.folderError = ERROR_ACCESS_DENIED;
+       },
+       0},
+      {"a folder above not to be read",
+       [](FaultCalls& c, const std::wstring&, const std::wstring& a) {
+         c.refusedRead = a;
+         c.folderError = ERROR_NOT_SUPPORTED;
+       },
+       0},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    FaultCalls calls;
+    one.fault(calls, WideFolder(), WideRoot());
+    const ScopedWindowsCalls scoped(calls);
+    int error = 0;
+    const std::unique_ptr<FileWatch> watch = WatchFile(document, error);
+    EXPECT_EQ(error, one.error);
+    EXPECT_EQ(watch == nullptr, one.error != 0);
+    if (watch) {
+      WriteWhole(document, "Saved\n=====\n");
+      EXPECT_TRUE(Gathered(*watch).touched);
+    }
+  }
+}
+
+// More changes than a read holds: Windows says only that some were lost.
+// They may have been saves: the document is looked at again, and watched
+// on as before.
+TEST_F(WatchFaults, LostChangesAreTakenForASave) {
+  const struct {
+    const char* name;
+    DWORD lost;
+  } cases[] = {
+      {"told by ERROR_NOTIFY_ENUM_DIR", ERROR_NOTIFY_ENUM_DIR},
+      {"told by a read of nothing", ERROR_SUCCESS},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    FaultCalls calls;
+    const ScopedWindowsCalls scoped(calls);
+    int error = 0;
+    const std::unique_ptr<FileWatch> watch = WatchFile(document, error);
+    ASSERT_NE(watch, nullptr) << error;
+    calls.lostChanges = one.lost;
+    calls.losing = true;
+    WriteWhole(JoinPath(folder, "other.rst"), "x");  // what was lost, for all the watch knows
+    const FolderChanges lost = Gathered(*watch);
+    EXPECT_TRUE(lost.touched);
+    EXPECT_FALSE(lost.folderGone);
+    EXPECT_EQ(Followed(lost), DocumentFollow::Step::kConvert);
+
+    WriteWhole(JoinPath(folder, "other.rst"), "y");
+    EXPECT_EQ(Followed(Gathered(*watch)), DocumentFollow::Step::kNothing) << "others' files are others' again";
+    WriteWhole(document, "Saved\n=====\n");
+    EXPECT_EQ(Followed(Gathered(*watch)), DocumentFollow::Step::kConvert);
+  }
+}
+
+// A folder whose changes cannot be read again (a network share gone away a
+// moment): what came is taken, the folder opened anew, and saves are seen.
+TEST_F(WatchFaults, AFolderReadRefusedOnceIsWatchedAnew) {
+  FaultCalls calls;
+  const ScopedWindowsCalls scoped(calls);
+  int error = 0;
+  const std::unique_ptr<FileWatch> watch = WatchFile(document, error);
+  ASSERT_NE(watch, nullptr) << error;
+  calls.refusedRead = WideFolder();
+  calls.readRefusals = 1;
+  calls.folderError = ERROR_NETNAME_DELETED;
+  WriteWhole(document, "First\n=====\n");
+  const FolderChanges first = Gathered(*watch);
+  EXPECT_TRUE(first.touched);
+  EXPECT_FALSE(first.folderGone);
+  EXPECT_EQ(calls.readRefusals, 0);
+  WriteWhole(document, "Second\n======\n");
+  EXPECT_TRUE(Gathered(*watch).touched);
 }
 
 }  // namespace
