@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WindowsCalls.h"
 
 namespace {
 
@@ -14,7 +15,12 @@ ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} <
 }  // namespace
 
 FileSizeWatch::FileSizeWatch(const std::string& folder, long long limit, HANDLE process, HANDLE job)
-    : folder(Utf8ToUtf16(folder)), limit(limit), process(process), job(job), stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    : calls(CurrentWindowsCalls()),
+      folder(Utf8ToUtf16(folder)),
+      limit(limit),
+      process(process),
+      job(job),
+      stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   since = Ticks(now) - kTimeSlack;
@@ -32,7 +38,7 @@ void FileSizeWatch::Watch() {
          WAIT_TIMEOUT) {
     if (AnyPastLimit()) {
       exceeded = true;
-      TerminateJobObject(job, 1);
+      calls.EndJob(job, 1);
       return;
     }
   }

@@ -8,6 +8,8 @@
 
 #include "platform/windows/FileHandle.h"
 
+class WindowsCalls;
+
 // Windows has no file size limit for a process: while a program runs, this
 // looks, on a thread of its own, at the files in `folder` made or written
 // since the watch began, and once one holds more than `limit` bytes, ends
@@ -29,6 +31,7 @@ class FileSizeWatch {
   void Watch();
   bool AnyPastLimit() const;
 
+  WindowsCalls& calls;  // those in place when it was made
   std::wstring folder;
   long long limit;
   HANDLE process;
