@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/windows/Utf16.h"
+#include "platform/windows/SystemError.h"
 #include "platform/windows/WindowsCalls.h"
 
 namespace {
@@ -16,7 +16,7 @@ ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG{time.dwHighDateTime} <
 
 FileSizeWatch::FileSizeWatch(const std::string& folder, long long limit, HANDLE process, HANDLE job)
     : calls(CurrentWindowsCalls()),
-      folder(Utf8ToUtf16(folder)),
+      folder(WidePath(folder)),
       limit(limit),
       process(process),
       job(job),

@@ -58,7 +58,7 @@ std::wstring GuardedEnvironment(const std::string& folder, int& error) {
   const std::string guardFolder = JoinPath(folder, kNetworkGuardFolderName);
   const std::string script = JoinPath(guardFolder, kNetworkGuardFileName);
   if (!IsPlainFile(script)) {
-    if (!CreateDirectoryW(Utf8ToUtf16(guardFolder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(WidePath(guardFolder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       error = LastErrorAsErrno();
       return {};
     }
