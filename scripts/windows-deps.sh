@@ -11,6 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUOREL_CACHE_DIR:-/var/cache/quorel-build}
+script=windows-deps
+. "$root/scripts/library-cache.sh"
 jobs=${QUOREL_JOBS:-2}
 host=x86_64-w64-mingw32
 apt=(apt-get -q -y -o DPkg::Lock::Timeout=900)
@@ -106,12 +108,6 @@ add_debian_sources() {
   "${apt[@]}" update
 }
 
-# The version apt-get source would fetch, without fetching it.
-source_version() {
-  apt-get source --print-uris -qq "$1" 2>/dev/null | awk -v p="$1" '$2 ~ /\.dsc$/ {
-    sub("^" p "_", "", $2); sub(/\.dsc$/, "", $2); print $2; exit }'
-}
-
 install_missing "${packages[@]}"
 add_debian_sources
 
@@ -158,22 +154,7 @@ wx_options=(--host=$host --with-msw --disable-shared
 )
 recipe=$(printf '%s\n' "expat $expat_version" "${expat_options[@]}" "wx $wx_version" "${wx_options[@]}" \
   "gcc $gcc_package" "LDFLAGS -static")
-hash=$(printf '%s' "$recipe" | sha256sum | cut -c1-12)
-prefix="$cache/wxmsw-${wx_version%%+*}-gcc${gcc_version}-$hash"
-
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "windows-deps: reusing wxMSW $wx_version and expat $expat_version in"
-  echo "$prefix"
-  exit 0
-fi
-
-start=$SECONDS
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-stage="$work/stage"
+enter_library_cache "wxmsw-${wx_version%%+*}-gcc${gcc_version}" "wxMSW $wx_version and expat $expat_version"
 echo "windows-deps: building wxMSW $wx_version and expat $expat_version into $prefix"
 
 cd "$work"
@@ -185,16 +166,6 @@ apt-get source -q wxwidgets3.2="$wx_version" expat="$expat_version" >"$work/sour
 }
 wx_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'wxwidgets3.2-*')
 expat_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'expat-*')
-
-run_logged() {
-  local log=$1
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    tail -40 "$log" >&2
-    echo "windows-deps: failed: $*" >&2
-    exit 1
-  fi
-}
 
 echo "windows-deps: expat"
 # Debian's expat source is the upstream repository's layout: its CMake
@@ -222,11 +193,7 @@ mkdir -p "$work/wx-build"
 )
 echo "windows-deps: wxMSW done after $((SECONDS - start)) s"
 
-# wx-config holds the final prefix, so the whole tree moves into place in
-# one rename once it is complete.
-printf '%s\n' "$recipe" >"$stage$prefix/recipe.txt"
-touch "$stage$prefix/.complete"
-rm -rf "$prefix"
-mv "$stage$prefix" "$prefix"
+# wx-config holds the final prefix.
+commit_library_cache
 echo "windows-deps: built in $((SECONDS - start)) s into"
 echo "$prefix"

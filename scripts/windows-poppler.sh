@@ -16,12 +16,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUOREL_CACHE_DIR:-/var/cache/quorel-build}
+script=windows-poppler
+. "$root/scripts/library-cache.sh"
 jobs=${QUOREL_JOBS:-2}
 
-source_version() {
-  apt-get source --print-uris -qq "$1" 2>/dev/null | awk -v p="$1" '$2 ~ /\.dsc$/ {
-    sub("^" p "_", "", $2); sub(/\.dsc$/, "", $2); print $2; exit }'
-}
 poppler_version=$(source_version poppler)
 freetype_version=$(source_version freetype)
 if [ -z "$poppler_version" ] || [ -z "$freetype_version" ]; then
@@ -47,22 +45,8 @@ poppler_options=(-DENABLE_UNSTABLE_API_ABI_HEADERS=ON -DENABLE_UTILS=OFF -DENABL
   -DCMAKE_DISABLE_FIND_PACKAGE_ECM=ON)
 recipe=$(printf '%s\n' "freetype $freetype_version" "poppler $poppler_version" "${common_options[@]}" \
   "${freetype_options[@]}" "${poppler_options[@]}" "gcc $gcc_package")
-hash=$(printf '%s' "$recipe" | sha256sum | cut -c1-12)
-prefix="$cache/poppler-${poppler_version%%-*}-freetype-${freetype_version%%+*}-gcc${gcc_version}-$hash"
-
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "windows-poppler: reusing poppler $poppler_version and FreeType $freetype_version in"
-  echo "$prefix"
-  exit 0
-fi
-
-start=$SECONDS
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-stage="$work/stage"
+enter_library_cache "poppler-${poppler_version%%-*}-freetype-${freetype_version%%+*}-gcc${gcc_version}" \
+  "poppler $poppler_version and FreeType $freetype_version"
 echo "windows-poppler: building poppler $poppler_version and FreeType $freetype_version into $prefix"
 
 cd "$work"
@@ -72,16 +56,6 @@ apt-get source -q poppler="$poppler_version" freetype="$freetype_version" >"$wor
 }
 poppler_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'poppler-*')
 freetype_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*')
-
-run_logged() {
-  local log=$1
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    tail -40 "$log" >&2
-    echo "windows-poppler: failed: $*" >&2
-    exit 1
-  fi
-}
 
 # The CPU time of each part, for the README's figures.
 cpu_seconds() { awk '{ printf "%d", $14 / 100 + $15 / 100 + $16 / 100 + $17 / 100 }' /proc/$$/stat; }
@@ -103,9 +77,6 @@ run_logged "$work/poppler-make.log" cmake --build "$work/poppler-build" -j"$jobs
 run_logged "$work/poppler-install.log" env DESTDIR="$stage" cmake --install "$work/poppler-build"
 echo "windows-poppler: poppler done after $((SECONDS - start)) s, $(cpu_seconds) s of CPU"
 
-printf '%s\n' "$recipe" >"$stage$prefix/recipe.txt"
-touch "$stage$prefix/.complete"
-rm -rf "$prefix"
-mv "$stage$prefix" "$prefix"
+commit_library_cache
 echo "windows-poppler: built in $((SECONDS - start)) s into"
 echo "$prefix"

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -14,9 +13,7 @@
 #include "platform/windows/GuardedEnvironment.h"
 #include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramHandles.h"
-#include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
-#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
 namespace {
@@ -86,15 +83,9 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
                    std::function<void(const ProgramEnd&)> whenEnded) override {
     Stop();
     ProgramEnd end;
-    const std::wstring program =
-        arguments.empty() ? std::wstring() : FindProgram(Utf8ToUtf16(arguments[0]), end.startError);
-    if (program.empty()) {
-      return end;
-    }
     std::wstring application;
     std::wstring commandLine;
-    if (!CommandFor(program, arguments, application, commandLine, end.refusedArgument)) {
-      end.startError = EINVAL;
+    if (!CommandToStart(arguments, application, commandLine, end)) {
       return end;
     }
     // Its private folder: the guard is written there, and its files watched.

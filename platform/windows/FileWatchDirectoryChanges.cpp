@@ -173,8 +173,12 @@ class FolderRead {
     bool wayChanged = false;
     for (DWORD at = 0;;) {
       const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer.data() + at);
+      // A folder on the way counts when it is made, removed or renamed, not
+      // when what is in it changes (its time of last write).
+      const bool placed = change->Action != FILE_ACTION_MODIFIED;
       for (const Lookout& lookout : place.lookouts) {
-        if (SameName(lookout.name, change->FileName, change->FileNameLength / sizeof(wchar_t))) {
+        if ((lookout.document || placed) &&
+            SameName(lookout.name, change->FileName, change->FileNameLength / sizeof(wchar_t))) {
           touched = true;
           wayChanged = wayChanged || !lookout.document;
         }

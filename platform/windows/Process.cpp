@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -12,9 +11,7 @@
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramHandles.h"
-#include "platform/windows/ProgramLookup.h"
 #include "platform/windows/SystemError.h"
-#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
 namespace {
@@ -77,14 +74,9 @@ void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener)
 
 ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputListener* errorListener) {
   ProgramEnd end;
-  const std::wstring program = arguments.empty() ? std::wstring() : FindProgram(Utf8ToUtf16(arguments[0]), end.startError);
-  if (program.empty()) {
-    return end;
-  }
   std::wstring application;
   std::wstring commandLine;
-  if (!CommandFor(program, arguments, application, commandLine, end.refusedArgument)) {
-    end.startError = EINVAL;
+  if (!CommandToStart(arguments, application, commandLine, end)) {
     return end;
   }
 

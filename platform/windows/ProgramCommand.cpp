@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 
 #include "platform/windows/CommandLineQuoting.h"
@@ -40,3 +41,16 @@ bool CommandFor(const std::wstring& program, const std::vector<std::string>& arg
   return true;
 }
 
+
+bool CommandToStart(const std::vector<std::string>& arguments, std::wstring& application, std::wstring& commandLine,
+                    ProgramEnd& end) {
+  const std::wstring program = arguments.empty() ? std::wstring() : FindProgram(Utf8ToUtf16(arguments[0]), end.startError);
+  if (program.empty()) {
+    return false;
+  }
+  if (!CommandFor(program, arguments, application, commandLine, end.refusedArgument)) {
+    end.startError = EINVAL;
+    return false;
+  }
+  return true;
+}

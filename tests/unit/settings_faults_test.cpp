@@ -21,6 +21,7 @@
 #include "config/SettingsFileLimits.h"
 #include "config/SettingsReader.h"
 #include "platform/posix/SystemCalls.h"
+#include "settings_change.h"
 #include "settings_said.h"
 #include "test_files.h"
 
@@ -64,18 +65,8 @@ class NoNewFiles : public SystemCalls {
   }
 };
 
-const std::string kTwoDocuments =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<quorel>\n"
-    "  <file-config>\n"
-    "    <filename>a.rst</filename>\n"
-    "    <var name=\"pdf.style\" value=\"a.json\"/>\n"
-    "  </file-config>\n"
-    "  <file-config>\n"
-    "    <filename>b.rst</filename>\n"
-    "    <var name=\"html.style\" value=\"b.css\"/>\n"
-    "  </file-config>\n"
-    "</quorel>\n";
+const std::string kTwoDocuments = SettingsFileOf(DocumentEntry("a.rst", "pdf.style", "a.json") +
+                                                 DocumentEntry("b.rst", "html.style", "b.css"));
 
 class SettingsFaults : public testing::Test {
  protected:

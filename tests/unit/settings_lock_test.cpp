@@ -17,6 +17,7 @@
 #include "config/FileConfigStore.h"
 #include "platform/FileLock.h"
 #include "platform/posix/SystemCalls.h"
+#include "settings_change.h"
 #include "settings_said.h"
 #include "test_files.h"
 
@@ -32,15 +33,13 @@ bool IsLockFile(const char* path) {
 // Real calls, but for the lock file: its open can fail, its first
 // `failingFlocks` tries (every one when negative) fail with `flockError`,
 // and time passes only when the lock sleeps.
-class LockCalls : public SystemCalls {
+class LockCalls : public PausesCounted<SystemCalls> {
  public:
   int openError = 0;
   int flockError = 0;
   int failingFlocks = -1;
   int lockOpenFlags = 0;
   int flocks = 0;
-  int sleeps = 0;
-  milliseconds slept{0};
 
   int Open(const char* path, int flags, mode_t mode) override {
     if (IsLockFile(path)) {
@@ -61,41 +60,19 @@ class LockCalls : public SystemCalls {
     }
     return SystemCalls::Flock(fd, operation);
   }
-  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point() + slept; }
-  void Sleep(milliseconds duration) override {
-    ++sleeps;
-    slept += duration;
-  }
 };
 
-const std::string kSaved =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<quorel>\n"
-    "  <file-config>\n"
-    "    <filename>a.rst</filename>\n"
-    "    <var name=\"pdf.style\" value=\"a.json\"/>\n"
-    "  </file-config>\n"
-    "</quorel>\n";
-
-class SettingsLock : public testing::Test {
+class SettingsLock : public SettingsChangeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.empty());
-    WriteWhole(path, kSaved);
-  }
+  SettingsLock() : SettingsChangeTest("quorel-lock") {}
 
   // Records a change and saves it as the options window would.
   SettingsProblems SaveChange(const LockWait& wait = LockWait()) {
     FileConfigStore store(path);
-    Set(store, "b.rst", "html.style", "b.css");
+    RecordChange(store);
     return store.Save(wait);
   }
 
-  bool SavedTheChange() const { return FileConfigStore(path).GetVar("b.rst", "html.style") == "b.css"; }
-
-  ScratchFolder scratch{"quorel-lock"};
-  const std::string folder = scratch.Path();
-  const std::string path = folder + "/config.xml";
   const std::string lockPath = folder + "/.config.xml.lock";
 };
 

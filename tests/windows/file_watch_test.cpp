@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileWatch.h"
@@ -45,8 +47,19 @@ FolderChanges Gathered(FileWatch& watch) {
 struct WatchCase {
   const char* name;
   std::function<void(const fs::path& folder)> act;
-  bool touched;
+  bool touched;  // what the watch reports after it
 };
+
+// Each step taken in turn under `root`, with what the watch reports after it.
+void TakeSteps(FileWatch& watch, const fs::path& root, const std::vector<WatchCase>& steps) {
+  for (const WatchCase& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(root);
+    const FolderChanges changes = Gathered(watch);
+    EXPECT_EQ(changes.touched, step.touched);
+    EXPECT_FALSE(changes.folderGone);
+  }
+}
 
 TEST(FileWatch, SeesWhatEditorsDoToTheNameAndNothingElse) {
   const std::vector<WatchCase> cases = {
@@ -110,11 +123,6 @@ TEST(FileWatch, TellsWhenItCannotWatch) {
 // document counts as a change of it, and the document is followed into
 // the folder that takes its folder's place.
 TEST(FileWatch, FollowsTheWayToTheDocument) {
-  struct Step {
-    const char* name;
-    std::function<void(const fs::path& root)> act;
-    bool touched;
-  };
   const ScratchFolder scratch("quorel-watch-test");
   const fs::path root = fs::u8path(scratch.Path());
   ASSERT_TRUE(fs::create_directories(root / "above" / "documents"));
@@ -122,7 +130,7 @@ TEST(FileWatch, FollowsTheWayToTheDocument) {
   int error = 0;
   const std::unique_ptr<FileWatch> watch = WatchFile(scratch.Path() + "/above/documents/doc.rst", error);
   ASSERT_NE(watch, nullptr) << error;
-  const std::vector<Step> steps = {
+  const std::vector<WatchCase> steps = {
       {"the document's folder renamed away",
        [](const fs::path& r) { fs::rename(r / "above" / "documents", r / "above" / "gone"); }, true},
       {"a file saved where it went", [](const fs::path& r) { Write(r / "above" / "gone" / "doc.rst", "x"); }, false},
@@ -145,13 +153,71 @@ TEST(FileWatch, FollowsTheWayToTheDocument) {
        true},
       {"the document saved", [](const fs::path& r) { Write(r / "above" / "documents" / "doc.rst", "last"); }, true},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.act(root);
-    const FolderChanges changes = Gathered(*watch);
-    EXPECT_EQ(changes.touched, step.touched);
-    EXPECT_FALSE(changes.folderGone);
+  TakeSteps(*watch, root, steps);
+}
+
+// Windows' links where Windows makes them; under wine, which makes none,
+// those the caller made (with_unix_links.sh), named by QUOREL_LINKS. Empty
+// when there are none.
+fs::path LinkedDocuments(const fs::path& scratch) {
+  const char* const given = std::getenv("QUOREL_LINKS");
+  if (given != nullptr) {
+    return fs::u8path(given);
   }
+  for (const char* folder : {"docs", "real", "other"}) {
+    fs::create_directory(scratch / folder);
+  }
+  Write(scratch / "real" / "doc.rst", "Real\n====\n");
+  Write(scratch / "other" / "doc.rst", "Other\n=====\n");
+  for (const auto& [link, target] : {std::pair{"link.rst", "real"}, std::pair{"spare.rst", "other"}}) {
+    const fs::path made = scratch / "docs" / link;
+    CreateSymbolicLinkW(made.c_str(), (fs::path("..") / target / "doc.rst").c_str(),
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (GetFileAttributesW(made.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return fs::path();
+    }
+  }
+  return scratch;
+}
+
+// A document that is a link is followed to the file it leads to: a save
+// there is a save of the document, and so is the link pointed elsewhere.
+TEST(FileWatch, FollowsALinkedDocumentToItsTarget) {
+  const ScratchFolder scratch("quorel-watch-test");
+  const fs::path root = LinkedDocuments(fs::u8path(scratch.Path()));
+  if (root.empty()) {
+    GTEST_SKIP() << "no symbolic links made here";
+  }
+  int error = 0;
+  const std::unique_ptr<FileWatch> watch = WatchFile(Utf16ToUtf8((root / "docs" / "link.rst").wstring()), error);
+  ASSERT_NE(watch, nullptr) << error;
+  std::vector<WatchCase> steps = {
+      {"the target saved", [](const fs::path& r) { Write(r / "real" / "doc.rst", "Saved\n=====\n"); }, true},
+      {"a file beside the target written", [](const fs::path& r) { Write(r / "real" / "notes.rst", "x"); }, false},
+      {"the target replaced by a file renamed over it",
+       [](const fs::path& r) {
+         Write(r / "real" / "doc.rst.tmp", "New\n===\n");
+         ASSERT_TRUE(MoveFileExW((r / "real" / "doc.rst.tmp").c_str(), (r / "real" / "doc.rst").c_str(),
+                                 MOVEFILE_REPLACE_EXISTING));
+       },
+       true},
+      {"the target saved again", [](const fs::path& r) { Write(r / "real" / "doc.rst", "Again\n=====\n"); }, true},
+  };
+  // Wine renames and removes what a link leads to, not the link: only
+  // Windows' own links can be pointed elsewhere from here.
+  if (std::getenv("QUOREL_LINKS") == nullptr) {
+    steps.push_back({"the link pointed elsewhere",
+                     [](const fs::path& r) {
+                       ASSERT_TRUE(MoveFileExW((r / "docs" / "spare.rst").c_str(), (r / "docs" / "link.rst").c_str(),
+                                               MOVEFILE_REPLACE_EXISTING));
+                     },
+                     true});
+    steps.push_back(
+        {"the new target saved", [](const fs::path& r) { Write(r / "other" / "doc.rst", "New\n===\n"); }, true});
+    steps.push_back(
+        {"the old target saved", [](const fs::path& r) { Write(r / "real" / "doc.rst", "Old\n===\n"); }, false});
+  }
+  TakeSteps(*watch, root, steps);
 }
 
 }  // namespace

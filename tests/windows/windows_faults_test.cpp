@@ -34,6 +34,7 @@
 #include "platform/Process.h"
 #include "platform/windows/WindowsCalls.h"
 #include "ui/StylePreview.h"
+#include "settings_change.h"
 #include "settings_said.h"
 #include "test_files.h"
 
@@ -43,7 +44,7 @@ using std::chrono::milliseconds;
 
 // Real calls, but for the faults a test sets; time passes only when the
 // lock sleeps.
-class FaultCalls : public WindowsCalls {
+class FaultCalls : public PausesCounted<WindowsCalls> {
  public:
   DWORD writeError = 0;    // every write fails with it
   DWORD writeMost = 0;     // a write takes at most this many bytes (0: all)
@@ -66,10 +67,8 @@ class FaultCalls : public WindowsCalls {
   bool losing = false;
   std::map<HANDLE, std::wstring> folders;  // opened for their changes
   int locks = 0;
-  int sleeps = 0;
   int starts = 0;
   int resumes = 0;
-  milliseconds slept{0};
   std::vector<HANDLE> started;  // each process started, to see whether it still runs
 
   FaultCalls() = default;
@@ -200,42 +199,19 @@ class FaultCalls : public WindowsCalls {
     }
     return WindowsCalls::PutInJob(job, process);
   }
-  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point() + slept; }
-  void Sleep(milliseconds duration) override {
-    ++sleeps;
-    slept += duration;
-  }
 };
 
-const std::string kSaved =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<quorel>\n"
-    "  <file-config>\n"
-    "    <filename>a.rst</filename>\n"
-    "    <var name=\"pdf.style\" value=\"a.json\"/>\n"
-    "  </file-config>\n"
-    "</quorel>\n";
-
-class WindowsFaults : public testing::Test {
+class WindowsFaults : public SettingsChangeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.empty());
-    WriteWhole(path, kSaved);
-  }
+  WindowsFaults() : SettingsChangeTest("quorel-windows-faults") {}
 
   // Records a change and saves it as the options window would, with `calls`.
   SettingsProblems SaveChange(FaultCalls& calls, const LockWait& wait = LockWait{milliseconds(300), nullptr}) {
     FileConfigStore store(path);
-    Set(store, "b.rst", "html.style", "b.css");
+    RecordChange(store);
     const ScopedWindowsCalls scoped(calls);
     return store.Save(wait);
   }
-
-  bool SavedTheChange() const { return FileConfigStore(path).GetVar("b.rst", "html.style") == "b.css"; }
-
-  ScratchFolder scratch{"quorel-windows-faults"};
-  const std::string folder = scratch.Path();
-  const std::string path = folder + "/config.xml";
 };
 
 struct SaveCase {

@@ -3,13 +3,11 @@
 #include <cairo.h>
 #include <poppler.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "ui/PdfPageSizes.h"
 #include "ui/PdfPictures.h"
 
 namespace {
@@ -28,7 +26,7 @@ class PopplerPdfDocument final : public PdfDocument {
  public:
   explicit PopplerPdfDocument(PopplerDocument* document) : document(document) {
     const int count = poppler_document_get_n_pages(document);
-    sizes.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    sizes.Reserve(count);
     for (int index = 0; index < count; ++index) {
       // Each page is let go at once; Render takes it again when it is drawn.
       const std::unique_ptr<PopplerPage, GObjectUnref> page(poppler_document_get_page(document, index));
@@ -37,27 +35,21 @@ class PopplerPdfDocument final : public PdfDocument {
       if (page) {
         poppler_page_get_size(page.get(), &width, &height);
       }
-      sizes.emplace_back(width, height);
+      sizes.Add(width, height);
     }
   }
 
-  int PageCount() const override { return static_cast<int>(sizes.size()); }
+  int PageCount() const override { return sizes.Count(); }
 
-  wxSize PointSize(int index) const override {
-    if (index < 0 || index >= PageCount()) {
-      return wxSize();
-    }
-    const wxRealPoint& size = sizes[static_cast<std::size_t>(index)];
-    return wxSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
-  }
+  wxSize PointSize(int index) const override { return sizes.Rounded(index); }
 
   wxImage Render(int index, const wxSize& pixels) const override {
-    if (index < 0 || index >= PageCount() || pixels.GetWidth() <= 0 || pixels.GetHeight() <= 0) {
+    const wxRealPoint* const points = sizes.Drawable(index, pixels);
+    if (points == nullptr) {
       return wxImage();
     }
-    const wxRealPoint& points = sizes[static_cast<std::size_t>(index)];
     const std::unique_ptr<PopplerPage, GObjectUnref> page(poppler_document_get_page(document.get(), index));
-    if (!page || points.x <= 0 || points.y <= 0) {
+    if (!page) {
       return wxImage();
     }
     const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
@@ -65,7 +57,7 @@ class PopplerPdfDocument final : public PdfDocument {
     const std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
     cairo_set_source_rgb(context.get(), 1, 1, 1);
     cairo_paint(context.get());
-    cairo_scale(context.get(), pixels.GetWidth() / points.x, pixels.GetHeight() / points.y);
+    cairo_scale(context.get(), pixels.GetWidth() / points->x, pixels.GetHeight() / points->y);
     poppler_page_render(page.get(), context.get());
     cairo_surface_flush(surface.get());
 
@@ -89,7 +81,7 @@ class PopplerPdfDocument final : public PdfDocument {
 
  private:
   std::unique_ptr<PopplerDocument, GObjectUnref> document;
-  std::vector<wxRealPoint> sizes;  // in points, per page
+  PdfPageSizes sizes;
 };
 
 }  // namespace

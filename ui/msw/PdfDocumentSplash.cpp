@@ -5,16 +5,15 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/BackgroundPrograms.h"
 #include "platform/PlainFile.h"
 #include "ui/PdfDocument.h"
+#include "ui/PdfPageSizes.h"
 #include "ui/PdfPictures.h"
 
 namespace {
@@ -35,7 +34,7 @@ class SplashPdfDocument final : public PdfDocument {
       return;
     }
     const int count = document->getNumPages();
-    sizes.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    sizes.Reserve(count);
     for (int number = 1; number <= count; ++number) {
       double width = document->getPageCropWidth(number);
       double height = document->getPageCropHeight(number);
@@ -43,29 +42,20 @@ class SplashPdfDocument final : public PdfDocument {
       if (document->getPageRotate(number) % 180 != 0) {
         std::swap(width, height);
       }
-      sizes.emplace_back(width, height);
+      sizes.Add(width, height);
     }
   }
 
   bool Readable() const { return document->isOk(); }
   int Error() const { return document->getErrorCode(); }
 
-  int PageCount() const override { return static_cast<int>(sizes.size()); }
+  int PageCount() const override { return sizes.Count(); }
 
-  wxSize PointSize(int index) const override {
-    if (index < 0 || index >= PageCount()) {
-      return wxSize();
-    }
-    const wxRealPoint& size = sizes[static_cast<std::size_t>(index)];
-    return wxSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
-  }
+  wxSize PointSize(int index) const override { return sizes.Rounded(index); }
 
   wxImage Render(int index, const wxSize& pixels) const override {
-    if (index < 0 || index >= PageCount() || pixels.GetWidth() <= 0 || pixels.GetHeight() <= 0) {
-      return wxImage();
-    }
-    const wxRealPoint& points = sizes[static_cast<std::size_t>(index)];
-    if (points.x <= 0 || points.y <= 0) {
+    const wxRealPoint* const points = sizes.Drawable(index, pixels);
+    if (points == nullptr) {
       return wxImage();
     }
     SplashColor white = {255, 255, 255};
@@ -73,8 +63,8 @@ class SplashPdfDocument final : public PdfDocument {
     output.setFontAntialias(true);
     output.setVectorAntialias(true);
     output.startDoc(document.get());
-    const double horizontal = 72.0 * pixels.GetWidth() / points.x;
-    const double vertical = 72.0 * pixels.GetHeight() / points.y;
+    const double horizontal = 72.0 * pixels.GetWidth() / points->x;
+    const double vertical = 72.0 * pixels.GetHeight() / points->y;
     document->displayPageSlice(&output, index + 1, horizontal, vertical, 0, false, true, false, 0, 0,
                                pixels.GetWidth(), pixels.GetHeight());
     SplashBitmap* const bitmap = output.getBitmap();
@@ -98,7 +88,7 @@ class SplashPdfDocument final : public PdfDocument {
  private:
   std::string bytes;
   std::unique_ptr<PDFDoc> document;
-  std::vector<wxRealPoint> sizes;  // in points, per page
+  PdfPageSizes sizes;
 };
 
 }  // namespace
