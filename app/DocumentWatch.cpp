@@ -28,7 +28,7 @@ int FollowSaves(const std::string& rstFile, const std::function<void()>& convert
   int error = 0;
   const std::unique_ptr<FileWatch> watch = WatchFile(rstFile, error);
   if (!watch) {
-    Presenter::WriteToStderr(WatchFailedMessage(rstFile, error));
+    Presenter::WriteToStderr(WatchFailedMessage(rstFile, error, kFolderWatcher));
     return 1;
   }
   DocumentFollow follow(Present(rstFile));

@@ -300,13 +300,20 @@ UserMessage WatchedFolderGoneMessage(const std::string& rstFile) {
                              " was removed or moved away, so no more saves of the document can be seen."};
 }
 
-UserMessage WatchFailedMessage(const std::string& rstFile, int error) {
-  // The system's words for its inotify limits are those of open files and disk space.
+UserMessage WatchFailedMessage(const std::string& rstFile, int error, FolderWatcher watcher) {
   std::string reason = Reason(error);
-  if (error == EMFILE) {
-    reason += " (or the limit of inotify instances is reached: fs.inotify.max_user_instances)";
-  } else if (error == ENOSPC) {
-    reason = "the limit of inotify watches is reached (fs.inotify.max_user_watches)";
+  if (watcher == FolderWatcher::kInotify) {
+    // The system's words for its inotify limits are those of open files and disk space.
+    if (error == EMFILE) {
+      reason += " (or the limit of inotify instances is reached: fs.inotify.max_user_instances)";
+    } else if (error == ENOSPC) {
+      reason = "the limit of inotify watches is reached (fs.inotify.max_user_watches)";
+    }
+  } else if (error == ENOSYS) {
+    reason = "its drive does not report changes to Windows (some network and virtual drives cannot)";
+  } else if (error == ENOMEM) {
+    reason = "Windows has no system resources or quota left to watch another folder (closing programs that "
+             "watch many folders frees them)";
   }
   return {"Cannot watch", "The folder of " + Printable(rstFile) + " cannot be watched for saves: " + reason + "."};
 }

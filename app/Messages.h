@@ -8,6 +8,7 @@
 #include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
 #include "platform/DesktopNotification.h"
+#include "platform/FileWatch.h"
 #include "platform/Process.h"
 #include "ui/PreviewDocumentReason.h"
 
@@ -75,7 +76,8 @@ std::string ConvertedText(const OutputFormat& format, const std::string& rstFile
 // folder went (nothing more can be seen), or the folder cannot be watched.
 UserMessage DocumentGoneMessage(const std::string& rstFile);
 UserMessage WatchedFolderGoneMessage(const std::string& rstFile);
-UserMessage WatchFailedMessage(const std::string& rstFile, int error);
+// `error` as `watcher`'s failure (kFolderWatcher for this platform's).
+UserMessage WatchFailedMessage(const std::string& rstFile, int error, FolderWatcher watcher);
 // Why "--watch" cannot go with the rest of the command line; "" when it can.
 std::string WatchCommandLineError(bool anyFormat, bool config, bool noDocument);
 

@@ -3,18 +3,24 @@
 # preview, under a private Xvfb:
 # - time from a style chosen, and from a save, until the new picture
 #   (bench/warm_bench, each run a fresh process; cold and warm in turns,
-#   $RUNS pairs, default 5; medians): the shipped sample and a 30-page
+#   $RUNS pairs, default 6; medians): the shipped sample and a 30-page
 #   document (34 chapters: 30 pages in the default style, the first
 #   preview's), for rst2pdf and rst2html. Goal: warm at most 0.5 of cold
 #   for rst2pdf. The load average during the run is printed with them.
-# - the options window's memory once both pages' previews are done: Quorel's
-#   resident set, and the warm converters' (resident and proportional: they
-#   share what they loaded with their children).
+# - where an rst2pdf preview's processor time goes, cold, warm, and warm
+#   with the fonts and style sheets parsed ahead (bench/warm_cpu.py).
+# - the options window's memory once both pages' previews are done and the
+#   kept converters have parsed ahead: Quorel's resident set, and the warm
+#   converters' (resident and proportional: they share what they loaded
+#   with their children).
+#
+# Run it at normal priority or above (nice -n -5) on an otherwise quiet
+# machine: other work at nice 19 then leaves it both cores.
 #
 #   bench/warm.sh                uses build/ (or $QUOREL_BUILD_DIR), built beforehand
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-runs=${RUNS:-5}
+runs=${RUNS:-6}
 bench_needs stage/quorel bench/warm_bench
 bench_own_display "$@"
 
@@ -84,7 +90,13 @@ print(f"load average (1 min) after each run: {min(loads):.1f} to {max(loads):.1f
 PY
 
 echo
-echo "The options window's memory once both pages' previews are done, and a save previewed (the sample)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+/usr/bin/python3 "$root/bench/warm_cpu.py" "$build/stage/quorel-warm.py" "$build/stage/styles/pdf/default.json" "$runs" \
+    "$root/samples/sample.rst" "$scratch/long.rst"
+
+echo
+echo "The options window's memory once both pages' previews are done, a save previewed (the sample)"
+echo "and the kept converters idle again"
 python3 - "$build/stage" "$scratch" <<'PY'
 import os
 import shutil
@@ -126,6 +138,16 @@ def children(pid):
         except (OSError, ValueError, IndexError):
             pass
     return found
+
+
+def cpu(pid):
+    """Its processor time so far, in clock ticks."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, ValueError, IndexError):
+        return 0
 
 
 def command(pid):
@@ -174,6 +196,12 @@ for name, warm in (("cold", False), ("warm", True)):
         os.replace(document + ".new", document)
         wait_for("pdf-2.pdf")
         helpers = [c for c in children(window.pid) if b"quorel-warm.py" in command(c)]
+        # Until they have parsed ahead what they parse ahead.
+        while True:
+            spent = sum(cpu(h) for h in helpers)
+            time.sleep(1)
+            if sum(cpu(h) for h in helpers) == spent or time.monotonic() > deadline:
+                break
         own = kib(window.pid, "status", "VmRSS:")
         helper_rss = sum(kib(h, "status", "VmRSS:") for h in helpers)
         helper_pss = sum(kib(h, "smaps_rollup", "Pss:") for h in helpers)
@@ -181,6 +209,10 @@ for name, warm in (("cold", False), ("warm", True)):
         if warm:
             line += (f"; {len(helpers)} warm converters {helper_rss / 1024:.1f} MiB resident "
                      f"({helper_pss / 1024:.1f} MiB proportional); together {(own + helper_rss) / 1024:.1f} MiB")
+            for helper in helpers:
+                converter = os.path.basename(command(helper).split(b"\0")[-2].decode())
+                line += (f"\n  {converter}: {kib(helper, 'status', 'VmRSS:') / 1024:.1f} MiB resident, "
+                         f"{kib(helper, 'smaps_rollup', 'Pss:') / 1024:.1f} MiB proportional")
         print(line)
     finally:
         window.terminate()

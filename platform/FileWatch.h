@@ -36,3 +36,13 @@ class FileWatch {
 // Watches `filePath`'s folder for its name; null with `error` (an errno
 // value) set when the folder cannot be watched.
 std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error);
+
+// What the system watches folders with: an errno value from WatchFile
+// means what that call's failures mean.
+enum class FolderWatcher {
+  kInotify,           // EMFILE: also its instance limit; ENOSPC: its watch limit
+  kDirectoryChanges,  // ReadDirectoryChangesW; ENOSYS: the drive reports no changes;
+                      // ENOMEM: the system's resources or quota for it are used up
+};
+// This platform's.
+extern const FolderWatcher kFolderWatcher;

@@ -31,13 +31,16 @@ PageColumn::Place PageColumn::PlaceAt(int y) const {
   if (boxes.empty()) {
     return {0, -1.0};  // the top of whatever comes
   }
+  // Above the first page is the margin, a place of its own: measured in
+  // itself, as it stays the same at every zoom.
+  if (y < boxes.front().y) {
+    return {0, std::max(static_cast<double>(y - boxes.front().y) / kMargin, -1.0)};
+  }
   // The last page that starts at or above `y`.
   const auto after = std::upper_bound(boxes.begin(), boxes.end(), y, [](int at, const Box& box) { return at < box.y; });
-  const auto page = after == boxes.begin() ? boxes.begin() : after - 1;
+  const auto page = after - 1;
   const double down = static_cast<double>(y - page->y) / page->height;
-  // Above the first page is the margin, a place of its own.
-  const double least = page == boxes.begin() ? -1.0 : 0.0;
-  return {static_cast<int>(page - boxes.begin()), std::clamp(down, least, 1.0)};
+  return {static_cast<int>(page - boxes.begin()), std::clamp(down, 0.0, 1.0)};
 }
 
 int PageColumn::YOf(const Place& place) const {
@@ -45,7 +48,8 @@ int PageColumn::YOf(const Place& place) const {
     return 0;
   }
   const Box& box = boxes[static_cast<std::size_t>(std::clamp(place.page, 0, PageCount() - 1))];
-  return box.y + static_cast<int>(std::lround(place.down * box.height));
+  const int span = place.down < 0 ? kMargin : box.height;
+  return box.y + static_cast<int>(std::lround(place.down * span));
 }
 
 int PageColumn::CurrentPage(int top, int viewHeight) const {

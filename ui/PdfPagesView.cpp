@@ -19,8 +19,11 @@ constexpr double kZoomStep = 1.25;
 }  // namespace
 
 PdfPagesView::PdfPagesView(wxWindow* parent)
+    // Wanting every key: without it, Windows' dialog navigation takes Page
+    // Up/Down (to change the notebook's page) and the arrows (to move the
+    // focus) before the view sees them.
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-               wxVSCROLL | wxHSCROLL | wxFULL_REPAINT_ON_RESIZE) {
+               wxVSCROLL | wxHSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetMinSize(FromDIP(wxSize(200, 240)));
   AlwaysShowScrollbars(false, true);  // a bar that comes and goes would change the width to fit
@@ -237,6 +240,11 @@ void PdfPagesView::OnKey(wxKeyEvent& event) {
       return;
     }
   }
+  // Given every key, the view moves the focus on with Tab itself.
+  if (key == WXK_TAB && (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_SHIFT)) {
+    Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    return;
+  }
   if (event.GetModifiers() != wxMOD_NONE) {
     event.Skip();
     return;
@@ -278,6 +286,6 @@ void PdfPagesView::OnKey(wxKeyEvent& event) {
       ScrollTo(left - kLinePixels, top);
       return;
     default:
-      event.Skip();  // Tab moves on; Escape and Enter reach the window
+      event.Skip();  // Escape and Enter reach the window
   }
 }

@@ -220,6 +220,8 @@ class InotifyFileWatch final : public FileWatch {
 
 }  // namespace
 
+const FolderWatcher kFolderWatcher = FolderWatcher::kInotify;
+
 std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
   SystemCalls& sys = CurrentSystemCalls();
   const int fd = sys.InotifyInit();

@@ -112,6 +112,25 @@ fs::path Target(const fs::path& document) {
   return fs::path(path);
 }
 
+// ReadDirectoryChangesW's own failures as errno values: a drive whose file
+// system reports no changes (some network and virtual drives), and the
+// system's resources for pending reads used up.
+int ReadFailureAsErrno(DWORD code) {
+  switch (code) {
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return ENOSYS;
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return ErrnoFromWindowsError(code);
+  }
+}
+
 // A folder read for changes without a wait: the read completes into the
 // buffer and sets the watch's one event.
 class FolderRead {
@@ -246,7 +265,7 @@ class DirectoryChangesWatch final : public FileWatch {
         if (error == 0) {
           kept = std::make_unique<FolderRead>(std::move(place), folder.Release(), ready.Get());
           if (!kept->Start()) {
-            error = LastErrorAsErrno();
+            error = ReadFailureAsErrno(GetLastError());
             kept.reset();
           }
         }
@@ -324,6 +343,8 @@ class DirectoryChangesWatch final : public FileWatch {
 };
 
 }  // namespace
+
+const FolderWatcher kFolderWatcher = FolderWatcher::kDirectoryChanges;
 
 std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
   std::error_code absoluteError;

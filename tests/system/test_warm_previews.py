@@ -2,6 +2,7 @@
 make when started on their own: every shipped style, the real converters,
 the real window."""
 import os
+import re
 import shutil
 import subprocess
 
@@ -14,6 +15,17 @@ def pdf_text_and_pages(path: str) -> tuple:
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True, timeout=60).stdout
     pages = [line.split()[1] for line in info.splitlines() if line.startswith("Pages:")]
     return text, int(pages[0])
+
+
+def pdf_without_date_and_id(path: str) -> bytes:
+    """The file's bytes, less what differs from run to run: the dates of
+    its making and its identifier (made from them)."""
+    with open(path, "rb") as pdf:
+        data = pdf.read()
+    data, dates = re.subn(rb"/(CreationDate|ModDate) \(D:[0-9+\-Z']*\)", rb"/\1 ()", data)
+    data, ids = re.subn(rb"/ID\s*\[\s*<[0-9a-fA-F]*>\s*<[0-9a-fA-F]*>\s*\]", b"/ID []", data)
+    assert dates == 2 and ids == 1, f"{path}: {dates} dates, {ids} identifiers"
+    return data
 
 
 class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
@@ -68,6 +80,8 @@ class WarmPreviewsTest(OptionsWindowDriver, QuorelTestCase):
                 text, pages = pdf_text_and_pages(alone)
                 self.assertEqual(warm_pages, pages)
                 self.assertEqual(warm_text, text)
+                # The fonts and style sheets parsed ahead make no difference.
+                self.assertEqual(pdf_without_date_and_id(previews[style]), pdf_without_date_and_id(alone))
         for style in html:
             with self.subTest(style=style):
                 alone = os.path.join(self.kept, f"alone-{style}.html")

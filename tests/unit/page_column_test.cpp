@@ -57,6 +57,13 @@ TEST(PageColumn, APlaceSurvivesANewLayout) {
   column.Lay(Pages(4), 416, 1.0);
   EXPECT_EQ(column.YOf(place), column.PageBox(3).y + 150) << "fewer pages: the last";
   EXPECT_EQ(column.YOf(column.PlaceAt(0)), 0) << "the very top stays the top";
+  // The margin above the first page is the same at every zoom: the top
+  // stays the top, and a place in the margin stays there.
+  const PageColumn::Place top = column.PlaceAt(0);
+  const PageColumn::Place inMargin = column.PlaceAt(PageColumn::kMargin / 2);
+  column.Lay(Pages(4), 416, 2.0);
+  EXPECT_EQ(column.YOf(top), 0);
+  EXPECT_EQ(column.YOf(inMargin), PageColumn::kMargin / 2);
 }
 
 }  // namespace

@@ -189,6 +189,38 @@ TEST(Messages, HelpEndsWithOneLinePerExitStatus) {
   EXPECT_EQ(VersionText(), std::string("quorel ") + QUOREL_VERSION + "\n");
 }
 
+TEST(Messages, AWatchFailureIsWordedInItsWatchersOwnTerms) {
+  struct Case {
+    FolderWatcher watcher;
+    int error;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {FolderWatcher::kInotify, EMFILE,
+       "Too many open files (or the limit of inotify instances is reached: fs.inotify.max_user_instances)"},
+      {FolderWatcher::kInotify, ENOSPC, "the limit of inotify watches is reached (fs.inotify.max_user_watches)"},
+      {FolderWatcher::kInotify, EACCES, "Permission denied"},
+      {FolderWatcher::kDirectoryChanges, EMFILE, "Too many open files"},
+      {FolderWatcher::kDirectoryChanges, EACCES, "Permission denied"},
+      {FolderWatcher::kDirectoryChanges, ENOSYS,
+       "its drive does not report changes to Windows (some network and virtual drives cannot)"},
+      {FolderWatcher::kDirectoryChanges, ENOMEM,
+       "Windows has no system resources or quota left to watch another folder (closing programs that watch many "
+       "folders frees them)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const UserMessage message = WatchFailedMessage("/d/notes.rst", c.error, c.watcher);
+    EXPECT_EQ(message.caption, "Cannot watch");
+    EXPECT_EQ(message.text, std::string("The folder of /d/notes.rst cannot be watched for saves: ") + c.reason + ".");
+  }
+  for (const int error : {EMFILE, ENOSPC, ENOMEM, ENOSYS, ENOENT}) {
+    EXPECT_EQ(WatchFailedMessage("/d/notes.rst", error, FolderWatcher::kDirectoryChanges).text.find("inotify"),
+              std::string::npos)
+        << "no Linux limits on Windows: " << error;
+  }
+}
+
 TEST(Messages, PathsAreShownReadably) {
   EXPECT_EQ(Printable("caf\xE9\n.rst"), "caf\\xE9\\x0A.rst");
   EXPECT_EQ(Printable("caf\xC3\xA9.rst"), "caf\xC3\xA9.rst");

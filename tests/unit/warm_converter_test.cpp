@@ -367,6 +367,91 @@ TEST(WarmConverter, WhatARunImportsIsLoadedAheadForTheNext) {
   std::filesystem::remove_all(programs.Bin() + "/__pycache__");
 }
 
+// A stand-in for rst2pdf's use of its style sheets and fonts: it reads the
+// sheet named by its argument as rst2pdf does, and makes a face of each
+// font the sheet embeds (the first twice, as a style may), printing what
+// it got, whether an earlier run left anything in it, and what it parsed
+// itself.
+const char kSheetsAndFonts[] = R"(#!/usr/bin/python3
+import hashlib, sys, yaml
+from reportlab.pdfbase import ttfonts
+parsed = []
+def counted(parse, what):
+    def counting(*arguments, **named):
+        parsed.append(what)
+        return parse(*arguments, **named)
+    return counting
+yaml.SafeLoader.compose_document = counted(yaml.SafeLoader.compose_document, "sheet")
+ttfonts.TTFontFile.extractInfo = counted(ttfonts.TTFontFile.extractInfo, "font")
+sheet = yaml.safe_load(open(sys.argv[1]).read())
+print("sheet", sorted(sheet.items()), "left", sheet["fonts"][0].pop("left", None))
+sheet["fonts"][0]["left"] = "by a run"
+names = [font for family in sheet["embeddedFonts"] for font in family]
+for name in names[:1] + names:
+    face = ttfonts.TTFontFace(name)
+    state = {key: value for key, value in vars(face).items() if key not in ("_ttf_data", "charWidths", "charToGlyph")}
+    print("face", face.name, face.filename, hashlib.sha1(face._ttf_data).hexdigest(),
+          hashlib.sha1(repr(sorted(state.items())).encode()).hexdigest(), len(face.charWidths),
+          face.charWidths.get(65), face.charToGlyph.get(65), "left", face.charWidths.get(-1))
+    face.charWidths[-1] = "by a run"
+print("parsed", parsed)
+)";
+
+TEST(WarmConverter, WhatARunParsesIsParsedAheadForTheNextAsItsOwn) {
+  Programs programs;
+  programs.Write("stand-in-converter", kSheetsAndFonts);
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
+  const std::string styles = programs.scratch.Path() + "/styles/";
+  std::filesystem::create_directory(styles);
+  const auto place = [&](const std::string& font, const std::string& as) {
+    std::filesystem::remove(styles + as);
+    std::filesystem::copy_file(fonts + font, styles + as);
+  };
+  const auto sheet = [&](const std::string& name, const std::string& font, const std::string& more) {
+    WriteWhole(styles + name, "fonts: [{size: 10}]\nembeddedFonts: [[" + styles + font + "]]\n" + more);
+  };
+  place("DejaVuSans.ttf", "a.ttf");
+  place("DejaVuSerif.ttf", "b.ttf");
+  sheet("one.yaml", "a.ttf", "");
+  sheet("two.yaml", "b.ttf", "colour: [0.5, 1, 'red']\n");
+  PolledWakeups wakeups;
+  const auto cold = NewBackgroundPrograms(wakeups, "");
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  // Run warm until the run has parsed no more than `parsed` itself, at most
+  // `most` times: the helper parses ahead between requests, which come
+  // quicker here than from a person. Each warm run must print what the
+  // direct run printed.
+  const auto warmUntil = [&](const std::string& style, const std::string& parsed, int most = 100) {
+    const std::vector<std::string> arguments{"stand-in-converter", styles + style};
+    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Log());
+    EXPECT_EQ(direct.end.code, 0) << direct.log;
+    const std::string::size_type cut = direct.log.rfind("parsed ");
+    EXPECT_NE(direct.log.find("left None"), std::string::npos) << direct.log;
+    std::string last;
+    for (int run = 0; run < most && last != "parsed " + parsed + "\n" && !HasFailure(); ++run) {
+      if (run > 0) {
+        usleep(50000);
+      }
+      const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Log());
+      EXPECT_EQ(kept.log.substr(0, cut), direct.log.substr(0, cut)) << "run " << run;
+      last = kept.log.substr(cut);
+    }
+    return last;
+  };
+  // The first run parses all; later ones only the font's second face.
+  EXPECT_EQ(warmUntil("one.yaml", "['sheet', 'font', 'font']"), "parsed ['sheet', 'font', 'font']\n");
+  EXPECT_EQ(warmUntil("one.yaml", "['font']"), "parsed ['font']\n");
+  // The sheet beside it was parsed ahead too, and the font it embeds, in
+  // the time a person takes to choose it.
+  sleep(3);
+  EXPECT_EQ(warmUntil("two.yaml", "['font']", 1), "parsed ['font']\n");
+  // Changed on disk, both are parsed by the run again.
+  place("DejaVuSansMono.ttf", "a.ttf");
+  sheet("one.yaml", "a.ttf", "changed: true\n");
+  EXPECT_EQ(warmUntil("one.yaml", "['sheet', 'font', 'font']"), "parsed ['sheet', 'font', 'font']\n");
+  warm->Release();
+}
+
 // Stop ends the warm run with what it started, at any moment, and the
 // helper stays for the next; Release ends the helper.
 TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {

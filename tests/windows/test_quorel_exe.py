@@ -12,7 +12,9 @@ Environment: QUOREL_WINE_RUN, QUOREL_STAGE (the staged installation),
 QUOREL_STAND_IN (the stand-in converter), WINEPREFIX, DISPLAY, and
 QUOREL_SCREENSHOT_DIR for the window's pictures.
 """
+import html.parser
 import json
+import ntpath
 import os
 import re
 import select
@@ -22,12 +24,13 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 import xml.etree.ElementTree as ElementTree
 
 WINE_RUN = os.environ["QUOREL_WINE_RUN"]
 STAGE = os.environ["QUOREL_STAGE"]
 STAND_IN = os.environ["QUOREL_STAND_IN"]
-WINDOW_TEXTS = os.environ.get("QUOREL_WINDOW_TEXTS", "")
+WINDOW_TEXTS = os.environ["QUOREL_WINDOW_TEXTS"]
 SOURCE = os.environ.get("QUOREL_SOURCE", "")
 TIMEOUT = 90
 
@@ -120,6 +123,16 @@ class LineReader:
         return self.lines.pop(0)
 
 
+def controls(caption: str) -> list:
+    """The controls of the window `caption` as read from outside, as a screen
+    reader reads them (tests/windows/window_texts.cpp): for each, its class,
+    its text, then marks ("tab=N", "hscroll", "vscroll", "focus")."""
+    run = subprocess.run([WINE_RUN, WINDOW_TEXTS, caption], capture_output=True, timeout=60,
+                         env=dict(os.environ, QUOREL_WINE_TIMEOUT="30"))
+    lines = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
+    return [line.split("\t") for line in lines]
+
+
 def white_pixels(picture: str, box: tuple) -> int:
     """How many pure white pixels `box` (left, top, width, height) of a
     screenshot holds: a drawn PDF page is white, the window around it is not."""
@@ -158,6 +171,45 @@ def make_pdf(folder: str, name: str, pages: list) -> str:
                    cwd=folder)
     os.remove(source)
     return output
+
+
+def make_html(folder: str, text: str) -> str:
+    """The page Debian's rst2html makes of `text`, as the converter writes it."""
+    source = os.path.join(folder, "made.rst")
+    with open(source, "w", encoding="utf-8") as file:
+        file.write(text)
+    output = os.path.join(folder, "made.html")
+    subprocess.run(["/usr/bin/rst2html", source, output], check=True, capture_output=True, timeout=120)
+    os.remove(source)
+    return output
+
+
+def unix_path(url: str, drive_c: str) -> str:
+    """The Unix path of a file: URL on wine's drives: Z: is /, C: the prefix's drive_c."""
+    path = urllib.parse.unquote(urllib.parse.urlsplit(url).path)
+    drive, rest = path[1:3].upper(), path[3:]
+    return rest if drive == "Z:" else os.path.join(drive_c, rest.lstrip("/")) if drive == "C:" else ""
+
+
+class PageLinks(html.parser.HTMLParser):
+    """The base, pictures, links and places a page names."""
+
+    def __init__(self):
+        super().__init__()
+        self.bases, self.pictures, self.links, self.places = [], [], [], set()
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if "id" in attributes:
+            self.places.add(attributes["id"])
+        if tag == "base":
+            self.bases.append(attributes["href"])
+        elif tag == "img":
+            self.pictures.append(attributes["src"])
+        elif tag == "a" and "href" in attributes:
+            self.links.append(attributes["href"])
+
+    handle_startendtag = handle_starttag
 
 
 class Run:
@@ -584,8 +636,20 @@ class QuorelExeTest(unittest.TestCase):
         HTML page says so; the page is converted into the window's private
         folder as on Linux, and the page's button, the user's own action,
         opens it with the desktop's browser: a recording stand-in, set as
-        the program Windows opens .html files with."""
+        the program Windows opens .html files with. The page it opens (a
+        page made by Debian's rst2html, copied by the stand-in converter)
+        lies in the private folder too, and what the document names by
+        relative paths resolves in the document's folder: its picture and
+        its link, while its links within itself stay in the page."""
         rst = windows_path(self.document("docs", "page.rst"))
+        pictures = os.path.join(self.scratch, "docs", "pictures")
+        os.makedirs(pictures)
+        with open(os.path.join(pictures, "a.png"), "wb") as picture:
+            picture.write(b"\x89PNG\r\n\x1a\n")
+        self.document("docs", "other.rst")
+        made = make_html(self.scratch, "Page\n====\n\n.. contents::\n\nPictures\n--------\n\n"
+                                       ".. image:: pictures/a.png\n\nSee `the other <other.rst>`_ and `pictures`_.\n")
+        in_docs = sorted(os.listdir(os.path.join(self.scratch, "docs")))
         browser = os.path.join(self.bin, "browser.exe")
         shutil.copy(STAND_IN, browser)
         # Where wine looks for file types: its HKCR is the machine's classes
@@ -598,7 +662,7 @@ class QuorelExeTest(unittest.TestCase):
             self.addCleanup(self.run_quorel, "delete", entry[1], "/f", program=["reg"])
             self.assertEqual(self.run_quorel(*entry, program=["reg"]).status, 0)
         env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
-                   QUOREL_WINE_TIMEOUT=str(TIMEOUT))
+                   QUOREL_STAND_IN_COPY=windows_path(made), QUOREL_WINE_TIMEOUT=str(TIMEOUT))
         child = subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config", rst],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=self.scratch)
         try:
@@ -619,7 +683,12 @@ class QuorelExeTest(unittest.TestCase):
             while not [run for run in self.recorded() if run[0] == "browser.exe"] and time.monotonic() < deadline:
                 time.sleep(0.3)
             screenshot("html-page-opened.png")
-            self.assertEqual([run for run in self.recorded() if run[0] == "browser.exe"], [["browser.exe", page]])
+            [opened] = [run for run in self.recorded() if run[0] == "browser.exe"]
+            self.assertEqual(opened[0:1], ["browser.exe"])
+            given = opened[1]
+            self.assertEqual(ntpath.dirname(given), ntpath.dirname(page), "in the private folder too")
+            self.assertNotEqual(given, page)
+            self.check_browser_page(given)
             focus(window)
             xdotool("key", "Escape")
             _, errors = child.communicate(timeout=60)
@@ -628,7 +697,29 @@ class QuorelExeTest(unittest.TestCase):
                 child.kill()
                 child.wait()
         self.assertEqual(child.returncode, 0, errors)
-        self.assertFalse(os.path.exists(os.path.join(self.scratch, "docs", "page.rst.html")))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.scratch, "docs"))), in_docs, "nothing beside the document")
+
+    def check_browser_page(self, given: str) -> None:
+        """The page the browser was given, read as a browser resolves it."""
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        page_url = "file:///" + given.replace("\\", "/")
+        with open(unix_path(page_url, drive_c), encoding="utf-8") as file:
+            links = PageLinks()
+            links.feed(file.read())
+        [base] = links.bases
+        docs = os.path.join(self.scratch, "docs")
+        self.assertEqual(unix_path(base, drive_c), docs + "/")
+        self.assertEqual([unix_path(urllib.parse.urljoin(base, src), drive_c) for src in links.pictures],
+                         [os.path.join(docs, "pictures", "a.png")])
+        self.assertIn(os.path.join(docs, "other.rst"),
+                      [unix_path(urllib.parse.urljoin(base, href), drive_c) for href in links.links])
+        # A place within the page: the same file, then the place, which the page holds.
+        places = [urllib.parse.urldefrag(urllib.parse.urljoin(base, href)) for href in links.links
+                  if urllib.parse.urldefrag(href).fragment]
+        self.assertGreaterEqual(len(places), 2)
+        for url, fragment in places:
+            self.assertEqual(unix_path(url, drive_c), unix_path(page_url, drive_c))
+            self.assertIn(fragment, links.places)
 
     def test_the_window_saves_the_style_chosen_by_pointer(self):
         rst = windows_path(self.document("my notes", "chapter é.rst"))
@@ -685,9 +776,9 @@ class QuorelExeTest(unittest.TestCase):
 
     def test_the_window_previews_every_page_of_the_pdf_and_follows_saves(self):
         """The PDF page shows a real three-page PDF (the stand-in copies one
-        made by Debian's rst2pdf); the wheel scrolls it, with Ctrl zooms it; a
-        save shows the new PDF. (Keys do not reach the pages here: under wine
-        without a window manager the click leaves the focus on the tabs.)"""
+        made by Debian's rst2pdf); a click gives the pages the keys, which
+        page through it and zoom it, as the wheel does; the notebook keeps its
+        page. A save shows the new PDF."""
         three = make_pdf(self.scratch, "three", [("First page", "This is page one of three."),
                                                  ("Second page", "This is page two."),
                                                  ("Third page", "This is page three.")])
@@ -714,6 +805,47 @@ class QuorelExeTest(unittest.TestCase):
             xdotool("click", "1")
             time.sleep(1)
             clicked = self.shot("pdf-preview-clicked.png")
+            shown = controls("Quorel")
+            [pages] = [control for control in shown if "focus" in control[2:]]
+            self.assertIn("vscroll", pages, f"the click gave the pages the keys: {shown}")
+            self.assertNotIn("hscroll", pages, "fitting the width")
+            self.assertEqual(self.page_line(), "Page 1 of 3")
+
+            # The keys as a user presses them. Ctrl+plus zooms: wider than the
+            # view, and, twice, pages taller than it, so that Page Down, a
+            # view's height at a time, shows the second page before the last.
+            picture = clicked
+            for press in (1, 2):
+                xdotool("key", "ctrl+plus")
+                time.sleep(1)
+                zoomed = self.shot(f"pdf-preview-ctrl-plus-{press}.png")
+                self.assertGreater(pixels_differing(picture, zoomed, box), 2000, "Ctrl+plus zoomed nothing")
+                picture = zoomed
+            [pages] = [control for control in controls("Quorel") if "focus" in control[2:]]
+            self.assertIn("hscroll", pages, "zoomed wider than the view")
+            self.assertEqual(self.page_line(), "Page 1 of 3")
+            for key, line in (("Next", "Page 2 of 3"), ("End", "Page 3 of 3"), ("Prior", "Page 2 of 3"),
+                              ("Home", "Page 1 of 3")):
+                xdotool("key", key)
+                self.wait_for_page_line(line, key)
+                self.shot(f"pdf-preview-zoomed-{key}.png")
+            xdotool("key", "ctrl+0")
+            time.sleep(1)
+            [pages] = [control for control in controls("Quorel") if "focus" in control[2:]]
+            self.assertNotIn("hscroll", pages, "Ctrl+0 fits the width again")
+            self.assertLess(pixels_differing(clicked, self.shot("pdf-preview-ctrl-0.png"), box), 500)
+            xdotool("key", "End")
+            self.wait_for_page_line("Page 3 of 3", "End")
+            xdotool("key", "Home")
+            self.wait_for_page_line("Page 1 of 3", "Home")
+            [tabs] = [control for control in controls("Quorel") if "SysTab" in control[0]]
+            self.assertIn("tab=0", tabs, "the keys stayed with the pages")
+            # Tab still moves the focus on, and Shift+Tab back.
+            for key, on_pages in (("Tab", False), ("shift+Tab", True)):
+                xdotool("key", key)
+                time.sleep(1)
+                [focused] = [control for control in controls("Quorel") if "focus" in control[2:]]
+                self.assertEqual("vscroll" in focused, on_pages, f"{key}: {focused}")
             # The wheel over the pages scrolls them; with Ctrl it zooms.
             steps = [("down", ["click", "--repeat", "4", "--delay", "200", "5"], "pdf-preview-scrolled.png"),
                      ("up", ["click", "--repeat", "12", "--delay", "100", "4"], "pdf-preview-back-at-top.png"),
@@ -743,6 +875,17 @@ class QuorelExeTest(unittest.TestCase):
                 child.kill()
                 child.wait()
         self.assertEqual(child.returncode, 0, errors)
+
+    def page_line(self) -> str:
+        """The line below the pages: "Page N of M"."""
+        lines = [control[1] for control in controls("Quorel") if control[1].startswith("Page ")]
+        return lines[0] if lines else ""
+
+    def wait_for_page_line(self, line: str, key: str) -> None:
+        deadline = time.monotonic() + 20
+        while self.page_line() != line:
+            self.assertLess(time.monotonic(), deadline, f"{key} did not show {line}")
+            time.sleep(0.3)
 
     def test_the_previews_converter_ends_with_the_window(self):
         """Killed outright (Task Manager's End task), the window takes its
@@ -777,11 +920,9 @@ class QuorelExeTest(unittest.TestCase):
         self.assertFalse(os.path.exists(unix_output))
         shutil.rmtree(os.path.dirname(unix_output))  # what the next window would remove
 
-    def window_texts(self) -> list:
-        """What the options window shows in its controls' texts."""
-        done = subprocess.run([WINE_RUN, WINDOW_TEXTS, "Quorel"], capture_output=True, text=True, timeout=90,
-                              env=dict(os.environ, QUOREL_WINE_TIMEOUT="60"))
-        return [json.loads(line) for line in done.stdout.splitlines() if line.startswith('"')]
+    def window_text(self) -> str:
+        """All the options window shows in its controls, as read from outside."""
+        return "\n".join("\t".join(fields) for fields in controls("Quorel"))
 
     def preview_window(self, document: str, **more_env):
         env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
@@ -847,8 +988,8 @@ class QuorelExeTest(unittest.TestCase):
         try:
             self.wait_for_window("Quorel", child)
             started = time.monotonic()
-            while not [text for text in self.window_texts() if said in text]:
-                self.assertLess(time.monotonic() - started, 40, self.window_texts())
+            while said not in self.window_text():
+                self.assertLess(time.monotonic() - started, 40, self.window_text())
                 time.sleep(1)
             screenshot("pdf-preview-file-past-the-limit.png")
             self.assertLess(time.monotonic() - started, 40, "ended long before the stand-in's minute")

@@ -1,57 +1,52 @@
-// Prints, as one JSON string a line, the text of every window within the
-// visible top-level windows whose caption is the argument: what a person
-// reads in them (labels, read-only text boxes). Another process's controls
-// are asked with WM_GETTEXT, which Windows carries across processes.
+// Prints what a top-level window shows, as a screen reader reads it from
+// outside: one line per visible child window, its class and text separated
+// by tabs, then "tab=N" for a tab control's selected tab, "hscroll" and
+// "vscroll" for the scroll bars shown, and "focus" on the one with the
+// keyboard. Its argument is the window's caption; it ends with 1 when no
+// such window is there.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::string Json(const std::wstring& text) {
-  std::string out = "\"";
-  for (const wchar_t unit : text) {
-    if (unit < 0x20 || unit >= 0x7f || unit == L'"' || unit == L'\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-      out += escaped;
-    } else {
-      out += static_cast<char>(unit);
-    }
-  }
-  return out + "\"";
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
 }
 
 std::wstring TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length) || length == 0) {
-    return {};
-  }
-  std::vector<wchar_t> text(length + 1);
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      5000, &got);
-  return std::wstring(text.data(), got);
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
-BOOL CALLBACK PrintChild(HWND window, LPARAM) {
-  if (IsWindowVisible(window)) {
-    const std::wstring text = TextOf(window);
-    if (!text.empty()) {
-      std::printf("%s\n", Json(text).c_str());
-    }
+BOOL CALLBACK PrintChild(HWND child, LPARAM focus) {
+  if (IsWindowVisible(child) == FALSE) {
+    return TRUE;
   }
-  return TRUE;
-}
-
-BOOL CALLBACK PrintTopLevel(HWND window, LPARAM caption) {
-  wchar_t title[256] = {};
-  GetWindowTextW(window, title, 256);
-  if (IsWindowVisible(window) && std::wstring(title) == reinterpret_cast<const wchar_t*>(caption)) {
-    EnumChildWindows(window, PrintChild, 0);
+  std::wstring kind(256, L'\0');
+  kind.resize(static_cast<std::size_t>(GetClassNameW(child, kind.data(), static_cast<int>(kind.size()))));
+  std::string line = Utf8(kind) + "\t" + Utf8(TextOf(child));
+  if (kind.find(L"SysTab") != std::wstring::npos) {  // the toolkit's tab control is one of its own name
+    line += "\ttab=" + std::to_string(SendMessageW(child, TCM_GETCURSEL, 0, 0));
   }
+  const LONG style = GetWindowLongW(child, GWL_STYLE);
+  if ((style & WS_HSCROLL) != 0) {
+    line += "\thscroll";
+  }
+  if ((style & WS_VSCROLL) != 0) {
+    line += "\tvscroll";
+  }
+  if (child == reinterpret_cast<HWND>(focus)) {
+    line += "\tfocus";
+  }
+  std::printf("%s\n", line.c_str());
   return TRUE;
 }
 
@@ -61,6 +56,16 @@ int wmain(int argc, wchar_t** argv) {
   if (argc != 2) {
     return 2;
   }
-  EnumWindows(PrintTopLevel, reinterpret_cast<LPARAM>(argv[1]));
+  HWND const top = FindWindowW(nullptr, argv[1]);
+  if (top == nullptr) {
+    return 1;
+  }
+  GUITHREADINFO input{};
+  input.cbSize = sizeof input;
+  HWND focus = nullptr;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &input) != FALSE) {
+    focus = input.hwndFocus;
+  }
+  EnumChildWindows(top, PrintChild, reinterpret_cast<LPARAM>(focus));
   return 0;
 }
