@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/PlatformOffers.h"
+#include "platform/BackgroundPrograms.h"
 #include "platform/HexDigits.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"
@@ -384,6 +385,7 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::NoPrivateFolder:
     case Kind::FolderRemoved:
     case Kind::NoSpace:
+    case Kind::FileTooLarge:
       break;
   }
   return ConversionFailedMessage(format, problem.rstFile, problem.end, problem.converterTail);
@@ -430,6 +432,11 @@ std::string PreviewFailureText(const ConversionProblem& problem) {
       return program + " could not be started: " + Reason(problem.end.startError) + ".\n\n" + problem.command;
     case Kind::NoOutput:
       text = program + " reported success but wrote no output.";
+      break;
+    case Kind::FileTooLarge:
+      static_assert(kBackgroundFileSizeLimit % (1LL << 30) == 0, "said in GiB");
+      text = program + " was stopped: a file it wrote reached the limit for a preview's files (" +
+             std::to_string(kBackgroundFileSizeLimit >> 30) + " GiB).";
       break;
     case Kind::ConverterFailed:
       text = problem.end.signalled ? program + " was ended by signal " + std::to_string(problem.end.code) + "."

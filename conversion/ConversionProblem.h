@@ -21,6 +21,8 @@ struct ConversionProblem {
     NoPrivateFolder,    // a preview had nowhere to convert into (`folder`, `error`)
     FolderRemoved,      // a preview's private folder went while the window was open (`folder`)
     NoSpace,            // the converter failed (`end`) with no room left in `folder`
+    FileTooLarge,       // a preview's converter was ended, or failed (`end`), for a file grown past
+                        // kBackgroundFileSizeLimit
   };
   Kind kind = Kind::ConverterFailed;
   const OutputFormat* format = nullptr;

@@ -52,14 +52,21 @@ class BackgroundPrograms {
 };
 
 inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
-// No file a background program writes may grow beyond this.
+// No file a background program writes may grow beyond this: the system's
+// file size limit where there is one. Where there is none (Windows), the
+// files in the folder of its `outputPath` made or written while it runs are
+// watched instead, and it is ended once one is larger. Either way its end
+// says so (ProgramEnd::pastFileSizeLimit).
 inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 
 // Whether the programs started may reach the network. Unreachable: each
 // starts in a network namespace of its own, holding nothing but a loopback
 // that is down (in a user namespace of its own, where that is how it may be
 // had); where the system allows no such namespace, every socket but a local
-// one is refused to it. Should neither be had, it is not started.
+// one is refused to it. Should neither be had, it is not started. Where the
+// system offers no network cut at all (Windows), a Python program is kept
+// off the network from within (NetworkGuard.h), the guard written into the
+// folder of its `outputPath`; should that fail, it is not started.
 enum class Network { kReachable, kUnreachable };
 
 // `recordPath`, when not empty, holds which program runs while it does, so

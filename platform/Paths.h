@@ -5,6 +5,9 @@
 // The separator this platform writes between a folder and a name.
 extern const char kPathSeparator;
 
+// The separator between the folders of a list (PATH, PYTHONPATH).
+extern const char kPathListSeparator;
+
 // Whether `c` separates folders in this platform's paths.
 bool IsPathSeparator(char c);
 

@@ -17,6 +17,10 @@ struct ProgramEnd {
   // started (startError is EINVAL): on Windows, one that cmd.exe, which
   // runs a batch file, would change or act on.
   std::string refusedArgument;
+  // A background program ended for a file grown past
+  // kBackgroundFileSizeLimit: by the system's limit (SIGXFSZ) where there is
+  // one, by the runner's watch where there is none (Windows).
+  bool pastFileSizeLimit = false;
 
   bool Started() const { return startError == 0; }
   bool Succeeded() const { return Started() && !signalled && code == 0; }

@@ -12,7 +12,7 @@ export QUOREL_BUILD_DIR=${QUOREL_BUILD_DIR:-$root/build}
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
-for bench in settings window flood picture_bomb conversion live warm; do
+for bench in settings window flood picture_bomb conversion live warm network_guard; do
   script=$root/bench/$bench.sh
   echo
   echo "== $bench"

@@ -155,7 +155,8 @@ void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& ou
 }
 
 // What a failure owes to the private folder rather than to the converter:
-// the folder gone (a temporary files cleaner) or its file system full.
+// the folder gone (a temporary files cleaner), its file system full, or the
+// previews' file size limit.
 ConversionProblem::Kind StylePreview::FailureKind(const ProgramEnd& end, const std::string& tail) const {
   if (!FolderExists(setup.folder)) {
     return ConversionProblem::Kind::FolderRemoved;
@@ -163,6 +164,10 @@ ConversionProblem::Kind StylePreview::FailureKind(const ProgramEnd& end, const s
   if (!end.Succeeded() &&
       (FileSystemFull(setup.folder) || tail.find(std::strerror(ENOSPC)) != std::string::npos)) {
     return ConversionProblem::Kind::NoSpace;
+  }
+  // A Python converter ignores the limit's signal, and meets EFBIG instead.
+  if (end.pastFileSizeLimit || (!end.Succeeded() && tail.find(std::strerror(EFBIG)) != std::string::npos)) {
+    return ConversionProblem::Kind::FileTooLarge;
   }
   return end.Succeeded() ? ConversionProblem::Kind::NoOutput : ConversionProblem::Kind::ConverterFailed;
 }

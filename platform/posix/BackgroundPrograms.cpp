@@ -30,6 +30,14 @@ constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 // within this is taken for broken and ended with it.
 constexpr int kWarmEndWaitMs = 3000;
 
+// The system's file size limit, set for every background program, ends
+// one that goes past it with SIGXFSZ.
+ProgramEnd BackgroundEnd(pid_t waited, int status) {
+  ProgramEnd end = EndFromWait(waited, status);
+  end.pastFileSizeLimit = end.signalled && end.code == SIGXFSZ;
+  return end;
+}
+
 class PosixBackgroundPrograms final : public BackgroundPrograms {
  public:
   PosixBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath, Network network, std::string warmHelper)
@@ -278,7 +286,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
     for (std::size_t chunks = 0; chunks < 16 && ReadChunk() > 0; ++chunks) {
     }
     KeepMessages();
-    const ProgramEnd end = EndFromWait(warmChild, status);
+    const ProgramEnd end = BackgroundEnd(warmChild, status);
     const std::function<void(const ProgramEnd&)> report = std::move(ended);
     Forget();
     if (report) {
@@ -351,7 +359,7 @@ class PosixBackgroundPrograms final : public BackgroundPrograms {
     for (std::size_t chunks = 0; chunks < 16 && ReadChunk() > 0; ++chunks) {
     }
     KeepMessages();
-    const ProgramEnd end = EndFromWait(waited, status);
+    const ProgramEnd end = BackgroundEnd(waited, status);
     const std::function<void(const ProgramEnd&)> report = std::move(ended);
     Forget();
     if (report) {

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 const char kPathSeparator = '/';
+const char kPathListSeparator = ':';
 
 bool IsPathSeparator(char c) { return c == '/'; }
 

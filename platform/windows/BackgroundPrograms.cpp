@@ -9,6 +9,8 @@
 
 #include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
+#include "platform/windows/FileSizeWatch.h"
+#include "platform/windows/GuardedEnvironment.h"
 #include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramHandles.h"
 #include "platform/windows/SystemError.h"
@@ -72,7 +74,7 @@ void WriteMessages(const std::string& path, const std::string& messages) {
 
 class WindowsBackgroundPrograms final : public BackgroundPrograms {
  public:
-  explicit WindowsBackgroundPrograms(EventLoopWakeups& wakeups) : wakeups(wakeups) {}
+  WindowsBackgroundPrograms(EventLoopWakeups& wakeups, Network network) : wakeups(wakeups), network(network) {}
   ~WindowsBackgroundPrograms() override { Stop(); }
   WindowsBackgroundPrograms(const WindowsBackgroundPrograms&) = delete;
   WindowsBackgroundPrograms& operator=(const WindowsBackgroundPrograms&) = delete;
@@ -85,6 +87,17 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
     std::wstring commandLine;
     if (!CommandToStart(arguments, application, commandLine, end)) {
       return end;
+    }
+    // Its private folder: the guard is written there, and its files watched.
+    const std::string::size_type separator = outputPath.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : outputPath.substr(0, separator);
+    std::wstring environment;
+    if (network == Network::kUnreachable) {
+      environment = folder.empty() ? std::wstring() : GuardedEnvironment(folder, end.startError);
+      if (environment.empty()) {
+        end.startError = end.startError != 0 ? end.startError : EINVAL;
+        return end;
+      }
     }
     // Each program runs in a job of its own: ending the job ends what the
     // program started too, and the job's last handle, which only this
@@ -126,7 +139,8 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
     const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW |
                         (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     WindowsCalls& calls = CurrentWindowsCalls();
-    const BOOL made = calls.Start(application.c_str(), commandLine.data(), flags, &startup.StartupInfo, &started);
+    const BOOL made = calls.Start(application.c_str(), commandLine.data(), flags,
+                                  environment.empty() ? nullptr : environment.data(), &startup.StartupInfo, &started);
     const int startError = made ? 0 : LastErrorAsErrno();
     if (listed) {
       DeleteProcThreadAttributeList(list);
@@ -146,6 +160,9 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
       return end;
     }
     job.Reset(newJob.Release());
+    if (!folder.empty()) {
+      sizeWatch = std::make_unique<FileSizeWatch>(folder, kBackgroundFileSizeLimit, process.Get(), job.Get());
+    }
     calls.Resume(thread.Get());
     // Only the program holds these now.
     input.Close();
@@ -178,6 +195,7 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
     DWORD code = 1;
     calls.ExitCode(process.Get(), &code);
     end.code = static_cast<int>(code);
+    end.pastFileSizeLimit = sizeWatch && sizeWatch->Exceeded();
     const std::function<void(const ProgramEnd&)> report = std::move(ended);
     Forget();
     if (report) {
@@ -187,6 +205,7 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
 
   void Forget() {
     watch.reset();
+    sizeWatch.reset();  // before the handles it watches
     reader.reset();  // its pipe's writers have all gone with the job
     process.Close();
     job.Close();
@@ -195,9 +214,11 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
   }
 
   EventLoopWakeups& wakeups;
+  Network network;
   FileHandle job;
   FileHandle process;
   std::unique_ptr<MessageReader> reader;
+  std::unique_ptr<FileSizeWatch> sizeWatch;
   std::unique_ptr<EventLoopWakeups::Watch> watch;
   std::string messagesPath;
   std::function<void(const ProgramEnd&)> ended;
@@ -206,12 +227,13 @@ class WindowsBackgroundPrograms final : public BackgroundPrograms {
 }  // namespace
 
 // Windows has no per-process file size limit and no network cut a program
-// can ask for without privileges; a preview's converter there is held by
-// its job alone. Nothing is kept loaded: there is no fork. Nothing is noted
-// for a later start to end: the job ends it with this process.
+// can ask for without privileges: a program's files are watched, and a
+// Python program guarded from within (see the header). Nothing is kept
+// loaded: there is no fork. Nothing is noted for a later start to end: the
+// job ends it with this process.
 // (The header's signature, for the platform that uses every parameter.)
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(
     EventLoopWakeups& wakeups, std::string /*recordPath*/,  // NOLINT(performance-unnecessary-value-param)
-    Network /*network*/, std::string /*warmHelper*/) {      // NOLINT(performance-unnecessary-value-param)
-  return std::make_unique<WindowsBackgroundPrograms>(wakeups);
+    Network network, std::string /*warmHelper*/) {          // NOLINT(performance-unnecessary-value-param)
+  return std::make_unique<WindowsBackgroundPrograms>(wakeups, network);
 }

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 const char kPathSeparator = '\\';
+const char kPathListSeparator = ';';
 
 // Windows takes either; it writes '\'.
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }

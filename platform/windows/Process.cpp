@@ -109,7 +109,7 @@ ProgramEnd RunProgram(const std::vector<std::string>& arguments, ErrorOutputList
   const DWORD console = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
   WindowsCalls& calls = CurrentWindowsCalls();
   if (!calls.Start(application.c_str(), commandLine.data(), CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | console,
-                   &startup, &started)) {
+                   nullptr, &startup, &started)) {
     end.startError = LastErrorAsErrno();
     return end;
   }

@@ -37,9 +37,9 @@ BOOL WindowsCalls::Lock(HANDLE file, DWORD flags) {
 BOOL WindowsCalls::FreeSpace(const wchar_t* path, ULARGE_INTEGER* available) {
   return ::GetDiskFreeSpaceExW(path, available, nullptr, nullptr);
 }
-BOOL WindowsCalls::Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
-                         PROCESS_INFORMATION* started) {
-  return ::CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, nullptr, nullptr, startup,
+BOOL WindowsCalls::Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, wchar_t* environment,
+                         STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+  return ::CreateProcessW(application, commandLine, nullptr, nullptr, TRUE, flags, environment, nullptr, startup,
                           started);
 }
 DWORD WindowsCalls::Resume(HANDLE thread) { return ::ResumeThread(thread); }

@@ -28,8 +28,10 @@ class WindowsCalls {
   virtual BOOL FreeSpace(const wchar_t* path, ULARGE_INTEGER* available);
   // Handles marked inheritable are inherited (only those listed, with
   // EXTENDED_STARTUPINFO_PRESENT in `flags` and `startup` a STARTUPINFOEXW).
-  virtual BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
-                     PROCESS_INFORMATION* started);
+  // `environment` is a block of CREATE_UNICODE_ENVIRONMENT, or null for
+  // this process's own.
+  virtual BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, wchar_t* environment,
+                     STARTUPINFOW* startup, PROCESS_INFORMATION* started);
   virtual DWORD Resume(HANDLE thread);
   virtual BOOL EndProcess(HANDLE process, UINT code);
   virtual DWORD WaitFor(HANDLE handle, DWORD milliseconds);

@@ -69,6 +69,10 @@ TEST_F(PaneTest, AFailureShowsTheConvertersMessageInThePreviewArea) {
        {"rst2pdf failed with exit status 3.", "boom: fail.json is broken"}},
       {"converter missing", "/nonexistent/quorel-converter", "a.json",
        {"rst2pdf could not be started: No such file or directory.", "/nonexistent/quorel-converter \"a.json\""}},
+      {"a file grown past the limit", standIns->bin + "/fake-conv", "grow.json",
+       {"rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB)."}},
+      {"a Python converter's file grown past the limit", standIns->bin + "/fake-conv", "grow-py.json",
+       {"rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB).", "File too large"}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

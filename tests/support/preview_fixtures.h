@@ -79,12 +79,16 @@ struct StandIns {
     fs::create_directories(tmp);
     WriteWhole(bin + "/page.pdf", OnePagePdf());
     // fake-conv STYLE OUTPUT: by the style's name slow (sleeps, its pid
-    // noted), failing (words on stderr, status 3) or fine (writes a page).
+    // noted), failing (words on stderr, status 3), growing its output past
+    // the previews' file size limit (grow-py: as a Python program does) or
+    // fine (writes a page).
     WriteScript(bin + "/fake-conv",
                 "here=$(dirname \"$0\")\n"
                 "case \"$1\" in\n"
                 "  slow*) echo $$ > \"$here/slow.pid\"; exec sleep 30 ;;\n"
                 "  fail*) echo \"boom: $1 is broken\" >&2; exit 3 ;;\n"
+                "  grow-py*) exec python3 -c 'import sys; open(sys.argv[1], \"wb\").truncate(1100 << 20)' \"$2\" ;;\n"
+                "  grow*) exec truncate -s 1100M \"$2\" ;;\n"
                 "esac\n"
                 "case \"$2\" in\n"
                 "  *.pdf) cp \"$here/page.pdf\" \"$2\" ;;\n"

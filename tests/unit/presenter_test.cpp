@@ -142,6 +142,7 @@ TEST(Messages, PreviewFailuresTellHowTheConverterEnded) {
       {Kind::ConverterFailed, true, 9, 0, "", "rst2pdf was ended by signal 9."},
       {Kind::ConverterFailed, false, 2, 0, "Traceback\nError", "rst2pdf failed with exit status 2.\n\nTraceback\nError"},
       {Kind::NoOutput, false, 0, 0, "", "rst2pdf reported success but wrote no output."},
+      {Kind::FileTooLarge, false, 1, 0, "", "rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB)."},
       {Kind::StartFailed, false, 0, ENOENT, "", "rst2pdf could not be started: No such file or directory.\n\nrst2pdf x"},
       {Kind::NoPrivateFolder, false, 0, 0, "", "No private folder for previews could be made in /t: No space left on device."},
   };

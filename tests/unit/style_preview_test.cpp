@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 
 #include "app/Messages.h"
 #include "ui/StylePreview.h"
@@ -50,6 +51,12 @@ struct ScriptedPrograms : BackgroundPrograms {
 ProgramEnd Exited(int code) {
   ProgramEnd end;
   end.code = code;
+  return end;
+}
+
+ProgramEnd PastFileSizeLimit() {
+  ProgramEnd end = Exited(1);
+  end.pastFileSizeLimit = true;
   return end;
 }
 
@@ -231,6 +238,14 @@ TEST_F(StylePreviewTest, FailuresSayWhatHappened) {
       {"success without output", Exited(0), "", "warning: nothing\n",
        "rst2pdf reported success but wrote no output.\n\nwarning: nothing"},
       {"output but failure status", Exited(1), "%PDF-half", "", "rst2pdf failed with exit status 1."},
+      // The limit's end, as the runner tells it (Linux's SIGXFSZ, Windows' watch)...
+      {"a file past the limit", PastFileSizeLimit(), "%PDF-huge", "",
+       "rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB)."},
+      // ... or as Python meets it: it ignores the signal, and the write fails.
+      {"a Python converter's write past the limit", Exited(1), "", "Traceback...\nOSError: [Errno 27] " +
+       std::string(std::strerror(EFBIG)) + "\n",
+       "rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB).\n\nTraceback...\n"
+       "OSError: [Errno 27] " + std::string(std::strerror(EFBIG))},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,7 +13,13 @@
 // it copies the style file it was given (after -s or --stylesheet) there,
 // under its own name, as it was while it ran. With QUOREL_STAND_IN_COPY, the
 // output is a copy of the file that names (a real PDF, made beforehand),
-// read anew at each run.
+// read anew at each run. With QUOREL_STAND_IN_ENVIRONMENT, a file, it
+// appends its PYTHONPATH there as one JSON string a line, and copies the
+// sitecustomize.py of PYTHONPATH's first folder, as it was while it ran, to
+// that file's name followed by ".sitecustomize.py". With
+// QUOREL_STAND_IN_GROW_MIB, it makes its output that many MiB long (at once
+// and sparse on the host: only its end is set), then waits a minute to be
+// ended, and ends with status 0.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,6 +57,17 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring self = argv[0];
   const std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
+  const std::wstring environment = Variable(L"QUOREL_STAND_IN_ENVIRONMENT");
+  if (!environment.empty()) {
+    const std::wstring pythonPath = Variable(L"PYTHONPATH");
+    const std::string line = Json(pythonPath) + "\n";
+    if (FILE* const file = _wfopen(environment.c_str(), L"ab")) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fclose(file);
+    }
+    const std::wstring first = pythonPath.substr(0, pythonPath.find(L';'));
+    CopyFileW((first + L"\\sitecustomize.py").c_str(), (environment + L".sitecustomize.py").c_str(), FALSE);
+  }
   const std::wstring record = Variable(L"QUOREL_STAND_IN_RECORD");
   if (!record.empty()) {
     std::string line = "[" + Json(name);
@@ -87,6 +104,19 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (converter && argc > 1) {
     output = argv[argc - 1];
+  }
+  const long long grow = std::wcstoll(Variable(L"QUOREL_STAND_IN_GROW_MIB").c_str(), nullptr, 10);
+  if (output != nullptr && grow > 0) {
+    HANDLE const file = CreateFileW(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size{};
+    size.QuadPart = grow << 20;
+    if (file != INVALID_HANDLE_VALUE) {
+      SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+      SetEndOfFile(file);
+      Sleep(60000);
+      CloseHandle(file);
+    }
+    return 0;
   }
   const int status = std::wcstol(Variable(L"QUOREL_STAND_IN_STATUS").c_str(), nullptr, 10);
   const std::wstring copy = Variable(L"QUOREL_STAND_IN_COPY");

@@ -31,6 +31,7 @@ WINE_RUN = os.environ["QUOREL_WINE_RUN"]
 STAGE = os.environ["QUOREL_STAGE"]
 STAND_IN = os.environ["QUOREL_STAND_IN"]
 WINDOW_TEXTS = os.environ["QUOREL_WINDOW_TEXTS"]
+SOURCE = os.environ.get("QUOREL_SOURCE", "")
 TIMEOUT = 90
 # Where the options window's complaints list shows its first row, from the
 # window's foot, and the height of a row.
@@ -1027,6 +1028,88 @@ class QuorelExeTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.dirname(unix_output)))
         self.assertFalse(os.path.exists(unix_output))
         shutil.rmtree(os.path.dirname(unix_output))  # what the next window would remove
+
+    def window_text(self) -> str:
+        """All the options window shows in its controls, as read from outside."""
+        return "\n".join("\t".join(fields) for fields in controls("Quorel"))
+
+    def preview_window(self, document: str, **more_env):
+        env = dict(os.environ, WINEPATH=windows_path(self.bin), QUOREL_STAND_IN_RECORD=windows_path(self.record),
+                   QUOREL_WINE_TIMEOUT=str(TIMEOUT), **more_env)
+        return subprocess.Popen([WINE_RUN, os.path.join(self.install, "quorel.exe"), "--config",
+                                 windows_path(document)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=env, cwd=self.scratch)
+
+    def close_window(self, child) -> None:
+        focus(self.wait_for_window("Quorel", child))
+        xdotool("key", "Escape")
+        _, errors = child.communicate(timeout=60)
+        self.assertEqual(child.returncode, 0, errors)
+
+    def unix_path(self, path: str) -> str:
+        """Where a path on wine's drive C: lies on the host."""
+        return os.path.join(os.environ["WINEPREFIX"], "drive_c", *path[3:].split("\\"))
+
+    def test_the_previews_converter_starts_with_the_network_guard_first_on_its_pythonpath(self):
+        """A preview's converter finds the network guard, as the source tree
+        has it, in a folder of the window's private folder that comes first on
+        its PYTHONPATH, with the user's own PYTHONPATH after it; the folder
+        goes with the window. An explicit conversion runs the converter with
+        the user's PYTHONPATH as it is."""
+        users = "Z:\\own modules;Z:\\more"
+        seen = os.path.join(self.scratch, "environment.txt")
+        document = self.document("guarded.rst")
+        child = self.preview_window(document, PYTHONPATH=users, QUOREL_STAND_IN_ENVIRONMENT=windows_path(seen))
+        try:
+            deadline = time.monotonic() + 60
+            while not [run for run in self.recorded() if run[0] == "rst2pdf.exe"]:
+                self.assertLess(time.monotonic(), deadline, "the PDF page is previewed")
+                time.sleep(0.3)
+            self.close_window(child)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        run = [run for run in self.recorded() if run[0] == "rst2pdf.exe"][0]
+        private = run[run.index("-o") + 1].rsplit("\\", 1)[0]
+        self.assertRegex(private, r"\\quorel-preview-\d+-\w+$")
+        with open(seen, encoding="ascii") as file:
+            self.assertEqual(json.loads(file.readline()), private + "\\network-guard;" + users)
+        with open(seen + ".sitecustomize.py", "rb") as guard, \
+                open(os.path.join(SOURCE, "platform", "network-guard", "sitecustomize.py"), "rb") as source:
+            self.assertEqual(guard.read(), source.read())
+        self.assertFalse(os.path.exists(self.unix_path(private)), "the private folder goes with the window")
+
+        os.remove(seen)
+        self.run_quorel("--pdf", windows_path(document), PYTHONPATH=users,
+                        QUOREL_STAND_IN_ENVIRONMENT=windows_path(seen))
+        with open(seen, encoding="ascii") as file:
+            self.assertEqual(json.loads(file.readline()), users)
+
+    def test_a_previews_converter_growing_a_file_past_1_gib_is_ended_and_the_pane_says_why(self):
+        """Windows has no file size limit for a program: the window watches the
+        files its preview's converter writes and ends the converter once one
+        is past 1 GiB, as the system's limit ends it on Linux. (The stand-in
+        sets its output's end at once; on the host the file is sparse.)"""
+        said = "rst2pdf was stopped: a file it wrote reached the limit for a preview's files (1 GiB)."
+        document = self.document("huge.rst")
+        child = self.preview_window(document, QUOREL_STAND_IN_GROW_MIB="1100")
+        try:
+            self.wait_for_window("Quorel", child)
+            started = time.monotonic()
+            while said not in self.window_text():
+                self.assertLess(time.monotonic() - started, 40, self.window_text())
+                time.sleep(1)
+            screenshot("pdf-preview-file-past-the-limit.png")
+            self.assertLess(time.monotonic() - started, 40, "ended long before the stand-in's minute")
+            self.close_window(child)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        run = [run for run in self.recorded() if run[0] == "rst2pdf.exe"][0]
+        output = run[run.index("-o") + 1]
+        self.assertFalse(os.path.exists(self.unix_path(output.rsplit("\\", 1)[0])), "nothing is left behind")
 
 
 if __name__ == "__main__":

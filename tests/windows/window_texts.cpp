@@ -20,10 +20,27 @@ std::string Utf8(const std::wstring& text) {
   return bytes;
 }
 
+// Asked with WM_GETTEXT, which Windows carries across processes: GetWindowText
+// gives another process's text box empty. A line break in it is written "\n".
 std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length) == 0 || length == 0) {
+    return {};
+  }
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      5000, &got);
+  text.resize(static_cast<std::size_t>(got));
+  std::wstring line;
+  for (const wchar_t unit : text) {
+    if (unit == L'\n') {
+      line += L"\\n";
+    } else if (unit != L'\r') {
+      line += unit;
+    }
+  }
+  return line;
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM focus) {

@@ -152,14 +152,14 @@ class FaultCalls : public PausesCounted<WindowsCalls> {
     }
     return WindowsCalls::Lock(file, flags);
   }
-  BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, STARTUPINFOW* startup,
-             PROCESS_INFORMATION* startedNow) override {
+  BOOL Start(const wchar_t* application, wchar_t* commandLine, DWORD flags, wchar_t* environment,
+             STARTUPINFOW* startup, PROCESS_INFORMATION* startedNow) override {
     ++starts;
     if (startError != 0) {
       SetLastError(startError);
       return FALSE;
     }
-    const BOOL made = WindowsCalls::Start(application, commandLine, flags, startup, startedNow);
+    const BOOL made = WindowsCalls::Start(application, commandLine, flags, environment, startup, startedNow);
     HANDLE copy = nullptr;
     if (made && DuplicateHandle(GetCurrentProcess(), startedNow->hProcess, GetCurrentProcess(), &copy, SYNCHRONIZE,
                                 FALSE, 0)) {

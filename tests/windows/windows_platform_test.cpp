@@ -1,19 +1,25 @@
 // The Windows side of the platform seams, as the core meets them: files
 // replaced whole, the settings lock, plain-file reads, programs found on
-// PATH and run to their exit status.
+// PATH and run to their exit status, a preview's converter guarded from the
+// network and held to the file size limit.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
+#include "platform/NetworkGuard.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/Process.h"
@@ -199,6 +205,88 @@ TEST_F(WindowsPlatform, OnlyStartableConvertersAreTakenAndBatchFilesAreKeptSafe)
   EXPECT_TRUE(ran.Succeeded());
   EXPECT_TRUE(ran.refusedArgument.empty());
   EXPECT_TRUE(fs::exists(mark));
+}
+
+// The event loop's part, played by the test: it waits for the one handle
+// watched and calls back.
+class WaitingWakeups final : public EventLoopWakeups {
+ public:
+  std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) override {
+    watched = reinterpret_cast<HANDLE>(handle);
+    call = std::move(ready);
+    return std::make_unique<Watch>();
+  }
+  // False when the handle is not ready within `milliseconds`.
+  bool Pump(DWORD milliseconds) {
+    if (WaitForSingleObject(watched, milliseconds) != WAIT_OBJECT_0) {
+      return false;
+    }
+    const std::function<void()> ready = std::move(call);
+    ready();
+    return true;
+  }
+
+ private:
+  HANDLE watched = nullptr;
+  std::function<void()> call;
+};
+
+// Kept off the network: the program finds the guard first on PYTHONPATH,
+// the user's own after it; without a folder for the guard it is not started.
+TEST_F(WindowsPlatform, AProgramKeptOffTheNetworkFindsTheGuardFirstOnItsPythonPath) {
+  const fs::path standIn = fs::u8path(ExecutableFolder()) / "stand_in_converter.exe";
+  const fs::path seen = Folder() / "environment.txt";
+  const ScopedVariable users(L"PYTHONPATH", L"C:\\own;D:\\more");
+  const ScopedVariable record(L"QUOREL_STAND_IN_ENVIRONMENT", seen.wstring());
+  WaitingWakeups wakeups;
+  const auto programs = NewBackgroundPrograms(wakeups, "", Network::kUnreachable);
+  ProgramEnd end;
+  ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(Folder() / "out.html")}, Utf8(Folder() / "run.log"),
+                              [&end](const ProgramEnd& ended) { end = ended; })
+                  .Started());
+  ASSERT_TRUE(wakeups.Pump(30000));
+  EXPECT_TRUE(end.Succeeded());
+  const std::string guard = Utf8(Folder() / kNetworkGuardFolderName);
+  // The stand-in writes a JSON string, each backslash as \u005c.
+  std::string line = ReadPath(seen);
+  for (std::string::size_type at = line.find("\\u005c"); at != std::string::npos; at = line.find("\\u005c", at)) {
+    line.replace(at, 6, "\\");
+  }
+  EXPECT_EQ(line, "\"" + guard + ";C:\\own;D:\\more\"\n");
+  EXPECT_EQ(ReadPath(Folder() / "environment.txt.sitecustomize.py"), NetworkGuardScript());
+
+  const ProgramEnd refused = programs->Start({Utf8(standIn)}, "", [](const ProgramEnd&) {});
+  EXPECT_EQ(refused.startError, EINVAL);
+}
+
+// Windows has no file size limit: a program whose file grows past it is
+// ended, and its end says why.
+TEST_F(WindowsPlatform, AProgramWhoseFileGrowsPastTheLimitIsEnded) {
+  const fs::path standIn = fs::u8path(ExecutableFolder()) / "stand_in_converter.exe";
+  const fs::path huge = Folder() / "huge.html";
+  for (const char* grow : {"900", "1100"}) {
+    SCOPED_TRACE(grow);
+    const ScopedVariable growing(L"QUOREL_STAND_IN_GROW_MIB", Utf8ToUtf16(grow));
+    WaitingWakeups wakeups;
+    const auto programs = NewBackgroundPrograms(wakeups, "", Network::kReachable);
+    ProgramEnd end;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(huge)}, Utf8(Folder() / "run.log"),
+                                [&end](const ProgramEnd& ended) { end = ended; })
+                    .Started());
+    const bool past = std::string(grow) == "1100";
+    // Within the limit, it runs its minute unless stopped.
+    EXPECT_EQ(wakeups.Pump(past ? 30000 : 3000), past);
+    if (past) {
+      EXPECT_TRUE(end.pastFileSizeLimit);
+      EXPECT_FALSE(end.Succeeded());
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    } else {
+      programs->Stop();
+      EXPECT_FALSE(end.pastFileSizeLimit);
+    }
+    fs::remove(huge);
+  }
 }
 
 }  // namespace

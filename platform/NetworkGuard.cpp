@@ -1,0 +1,7 @@
+#include "platform/NetworkGuard.h"
+
+#include "platform/Paths.h"
+
+std::string GuardedPythonPath(const std::string& guardFolder, const std::string& users) {
+  return users.empty() ? guardFolder : guardFolder + kPathListSeparator + users;
+}
