@@ -95,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
   // last. Any other (a browser, an editor, the program a file type opens
   // with) only records what it was asked to open: it must not write over it.
   const wchar_t* output = nullptr;
-  const bool converter = name.rfind(L"rst2", 0) == 0 || name.rfind(L"stand-in", 0) == 0;
+  const bool converter =
+      name.rfind(L"rst2", 0) == 0 || name.rfind(L"stand-in", 0) == 0 || name.rfind(L"stand_in", 0) == 0;
   if (name.find(L"pdf") != std::wstring::npos) {
     for (int i = 1; i + 1 < argc; ++i) {
       if (std::wcscmp(argv[i], L"-o") == 0) {
