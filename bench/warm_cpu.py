@@ -115,9 +115,9 @@ def main():
         print(" ".join(str(spent[phase]) for phase in PHASES[1:]))
         return
     helper, style, runs, documents = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
-    specification = importlib.util.spec_from_file_location("quorel_warm", helper)
-    warm = importlib.util.module_from_spec(specification)
-    specification.loader.exec_module(warm)
+    helper_module = importlib.util.spec_from_file_location("quorel_warm", helper)
+    warm = importlib.util.module_from_spec(helper_module)
+    helper_module.loader.exec_module(warm)
     import rst2pdf.createpdf  # noqa: F401 -- what the kept converter has loaded
 
     output = tempfile.mktemp(suffix=".pdf")

@@ -92,12 +92,12 @@ def _run_users_own():
             passed = True
         elif passed:
             later.append(entry)
-    spec = importlib.machinery.PathFinder.find_spec(__name__, later)
-    if spec is None or spec.loader is None:
+    found = importlib.machinery.PathFinder.find_spec(__name__, later)
+    if found is None or found.loader is None:
         return
-    module = importlib.util.module_from_spec(spec)
+    module = importlib.util.module_from_spec(found)
     sys.modules[__name__] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
 
 
 # A Python without audit hooks (before 3.8) would run the converter
