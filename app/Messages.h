@@ -10,7 +10,7 @@
 #include "platform/DesktopNotification.h"
 #include "platform/FileWatch.h"
 #include "platform/Process.h"
-#include "ui/PreviewDocumentReason.h"
+#include "preview/PreviewDocumentReason.h"
 
 // What the user is told: a box's caption and text (also written to stderr).
 struct UserMessage {

@@ -21,7 +21,7 @@
 #include "platform/BackgroundPrograms.h"
 #include "ui/DocumentFollower.h"
 #include "ui/PdfPreviewPane.h"
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 
 namespace bench {
 

@@ -30,7 +30,7 @@
 #include "platform/StringBytes.h"
 #include "process/CommandRunner.h"
 #include "platform/BackgroundPrograms.h"
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 #include "ui/PdfDocument.h"
 #include "ui/PdfPreviewPane.h"
 #include "ui/WebPageView.h"

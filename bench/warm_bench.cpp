@@ -31,7 +31,7 @@
 #include "ui/DocumentFollower.h"
 #include "ui/PdfPagesView.h"
 #include "ui/PdfPreviewPane.h"
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 
 namespace {
 

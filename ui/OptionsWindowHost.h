@@ -5,7 +5,7 @@
 #include "config/SettingsProblem.h"
 #include "conversion/ConversionProblem.h"
 #include "conversion/ConverterComplaints.h"
-#include "ui/PreviewDocumentReason.h"
+#include "preview/PreviewDocumentReason.h"
 
 // What the options window needs from the program around it, given to it in
 // code: the words for what went wrong and the way the user is told.

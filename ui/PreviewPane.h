@@ -6,7 +6,7 @@
 
 #include <wx/panel.h>
 
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 
 class wxDataViewEvent;
 class wxDataViewListCtrl;

@@ -19,7 +19,7 @@
 #include "ui/EditorCommand.h"
 #include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 #include "ui/WebPagePane.h"
 
 namespace {

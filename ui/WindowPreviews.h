@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 #include "ui/WindowPages.h"
 
 class OptionsWindowHost;

@@ -35,7 +35,7 @@
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/PdfPreviewPane.h"
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 #include "ui/QuorelFrame.h"
 #include "test_host.h"
 #include "settings_said.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 #include "test_files.h"
 
 namespace {

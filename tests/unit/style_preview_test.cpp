@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/Messages.h"
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 #include "test_files.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "platform/PlainFile.h"
 #include "platform/Process.h"
 #include "platform/windows/WindowsCalls.h"
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 #include "settings_change.h"
 #include "settings_said.h"
 #include "test_files.h"

@@ -13,7 +13,7 @@
 #include "conversion/StyleCatalogue.h"
 #include "platform/BackgroundPrograms.h"
 #include "process/CommandLine.h"
-#include "ui/PreviewDocumentReason.h"
+#include "preview/PreviewDocumentReason.h"
 
 // What the preview area of a page shows.
 struct PreviewState {

@@ -1,4 +1,4 @@
-#include "ui/PreviewScheduler.h"
+#include "preview/PreviewScheduler.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 
 #include <algorithm>
 #include <cerrno>

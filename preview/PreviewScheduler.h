@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/StylePreview.h"
+#include "preview/StylePreview.h"
 
 // Decides when each page of the options window converts, knowing no
 // toolkit: nothing converts before the window is drawn; the first page shown
