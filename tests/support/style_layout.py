@@ -408,6 +408,40 @@ def captions_at_page_end(pages, captions, style_file: str) -> list:
     return orphans
 
 
+def write_caption_sweep(path: str, low: int, high: int, step: int) -> list:
+    """A document of pages that each begin with a gap of `low`, low + step,
+    ... up to `high` points, then a titled table: on one of them, for any
+    page and any type size, the caption lands at the foot of the page with
+    no room left for the table's first row. Returns the captions."""
+    sections, captions = [], []
+    for number, gap in enumerate(range(low, high + 1, step)):
+        captions.append(f"Table {number + 1}: after a gap of {gap} pt")
+        sections.append(f"""
+.. raw:: pdf
+
+   PageBreak
+
+Gap {gap}.
+
+.. raw:: pdf
+
+   Spacer 0 {gap}
+
+.. table:: {captions[-1]}
+
+   ======= ==============
+   File    Content
+   ======= ==============
+   arp     Kernel ARP table
+   dev     network devices
+   route   Kernel routing table
+   ======= ==============
+""")
+    with open(path, "w", encoding="utf-8") as document:
+        document.write("Captions at the foot of a page\n==============================\n" + "".join(sections))
+    return captions
+
+
 def wide_gaps(pages, factor: float = 2.5) -> list:
     """Gaps between neighbouring words of a text line wider than `factor` times the line height,
     in lines that hold CJK text (a justified line that could not break between characters)."""

@@ -1,6 +1,7 @@
 """Every shipped style on real documents: each document converted with each style by the built
 quorel, then checked as a reader would look at it (see style_layout.py for how)."""
 import glob
+import json
 import os
 import re
 import shutil
@@ -217,3 +218,44 @@ class ConverterLimitTest(unittest.TestCase):
             outside = layout.words_outside(layout.pdf_pages(output), None)
         self.assertNotEqual(outside, [])
         self.assertTrue(all(w.x0 > 300 for w in outside), outside)
+
+
+class CaptionAtPageFootTest(QuorelTestCase):
+    """Every shipped style keeps a table's caption on the page of its table.
+    Where a caption lands in a whole document depends on all the text before
+    it, so a corpus document shows a parted caption only with the style and
+    converter that happen to put it at the foot of a page. Here a generated
+    document puts a caption at every height near the foot, 4 pt apart, on a
+    page each, so the check meets that place whatever the style's page and
+    type. The same style with its captions not kept with their tables shows
+    that the document does part them there, and that the check sees it."""
+
+    def test_captions_kept_with_their_tables_at_every_page_height(self):
+        styles = os.path.join(self.install_dir, "styles", "pdf")
+        names = sorted(os.path.basename(p) for p in glob.glob(os.path.join(styles, "*.json")))
+        document = os.path.join(self.scratch, "captions.rst")
+        captions = layout.write_caption_sweep(document, 400, 760, 4)
+        jobs = []
+        for name in names:
+            with open(os.path.join(styles, name), encoding="utf-8") as style:
+                sheet = json.load(style)
+            sheet["styles"]["table-title"]["keepWithNext"] = False
+            unkept = os.path.join(self.scratch, "unkept-" + name)
+            with open(unkept, "w", encoding="utf-8") as style:
+                json.dump(sheet, style)
+            jobs += [(name, os.path.join(styles, name), "shipped"), (name, unkept, "unkept")]
+
+        def convert(job):
+            name, style_file, kind = job
+            output = os.path.join(self.scratch, f"{kind}-{name}.pdf")
+            result = layout.run(["rst2pdf", "-s", style_file, "-o", output, document], timeout=300,
+                                cwd=self.scratch)
+            self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+            return layout.captions_at_page_end(layout.pdf_pages(output), captions, style_file)
+
+        for (name, _, kind), orphans in zip(jobs, layout.parallel(convert, jobs)):
+            with self.subTest(style=name, captions=kind):
+                if kind == "shipped":
+                    self.assertEqual(orphans, [])
+                else:
+                    self.assertNotEqual(orphans, [], "the document leaves no caption at a page's foot")
