@@ -20,15 +20,9 @@ class OptionsWindowApp : public wxApp, private OptionsWindowHost {
 
  private:
   bool TellSettingsProblems(const SettingsProblems& problems) override;
-  std::string PreviewFailureText(const ConversionProblem& problem) override;
-  std::string PreviewDocumentNotice(PreviewDocumentReason reason) override;
-  std::string ComplaintSeverityText(ComplaintSeverity severity) override;
-  std::string EditorFailureText(const std::string& file, int error) override;
-  std::string BrowserFailureText(const std::string& page, int error) override;
 
   const ParsedCommandLine& line;
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
-  bool nothingChosen = false;  // asked for a document, none was chosen
 };

@@ -16,6 +16,7 @@
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/OutputFormats.h"
+#include "messages/Said.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
 #include "ui/FrameIcon.h"
@@ -57,13 +58,13 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host)
-    : wxFrame(nullptr, wxID_ANY, "Quorel", wxPoint(50, 50), wxDefaultSize),
+    : wxFrame(nullptr, wxID_ANY, ToWx(Said("Quorel")), wxPoint(50, 50), wxDefaultSize),
       config(config),
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
       host(host) {
   UseApplicationIcon(this);
-  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
+  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, [this](int status) {
     ending = true;
     ExitWithStatus(status);
   });
@@ -85,7 +86,7 @@ void QuorelFrame::BuildContents() {
   for (std::size_t index = 0; index < kOutputFormats.size(); ++index) {
     auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     styleBoxes.push_back(BuildStylePage(page, index));
-    notebook->AddPage(page, kWindowPages[index].pageTitle);
+    notebook->AddPage(page, ToWx(Said(kWindowPages[index].pageTitle)));
   }
   notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     previews->PageShown(static_cast<size_t>(event.GetSelection()));
@@ -95,8 +96,8 @@ void QuorelFrame::BuildContents() {
   // Wide enough that both tab titles show at once instead of scrolling.
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
 
-  auto* cancelButton = new wxButton(panel, kCancelId, "&Cancel");
-  auto* saveButton = new wxButton(panel, kSaveId, "&Save");
+  auto* cancelButton = new wxButton(panel, kCancelId, ToWx(Said("&Cancel")));
+  auto* saveButton = new wxButton(panel, kSaveId, ToWx(Said("&Save")));
   saveButton->SetDefault();
 
   auto* topSizer = new wxBoxSizer(wxVERTICAL);
@@ -124,7 +125,7 @@ void QuorelFrame::BuildContents() {
 wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
   const OutputFormat& format = kOutputFormats[index];
   const WindowPage& windowPage = kWindowPages[index];
-  auto* label = new wxStaticText(page, wxID_ANY, "Style:");
+  auto* label = new wxStaticText(page, wxID_ANY, ToWx(Said("Style:")));
   auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY | wxCB_DROPDOWN);
   wxArrayString names;

@@ -31,6 +31,7 @@
 
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
+#include "messages/Messages.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
