@@ -1,5 +1,8 @@
 #include "app/OptionsWindowApp.h"
 
+#include <string>
+#include <utility>
+
 #include <wx/log.h>
 
 #include "app/PlatformOffers.h"
@@ -8,6 +11,7 @@
 #include "platform/DesktopFeedback.h"
 #include "platform/DisplayAccess.h"
 #include "ui/DocumentChoice.h"
+#include "ui/OptionsWindowHost.h"
 #include "ui/QuorelFrame.h"
 
 bool OptionsWindowApp::OnInit() {
@@ -32,7 +36,12 @@ int OptionsWindowApp::OnRun() {
   const int conversionStatus = RunConversions(run->Asked(), run->Settings(), *presenter);
   DebugTrace("showing the options window\n");
   SetExitOnFrameDelete(true);
-  auto* frame = new QuorelFrame(&run->Settings(), run->RstFile(), run->ExeDir(), *this);
+  // What Save met is told as every other problem is: on stderr and in a box.
+  OptionsWindowHost host;
+  host.tellSettingsProblems = [this](const SettingsProblems& problems) {
+    return presenter->PresentSettingsProblems(problems);
+  };
+  auto* frame = new QuorelFrame(&run->Settings(), run->RstFile(), run->ExeDir(), std::move(host));
   SetTopWindow(frame);
   frame->Show(true);
   WhenDisplayLost([frame](const std::string& display) {
@@ -42,8 +51,4 @@ int OptionsWindowApp::OnRun() {
   const int windowStatus = wxApp::OnRun();
   run->Finish();
   return conversionStatus != 0 ? conversionStatus : windowStatus;
-}
-
-bool OptionsWindowApp::TellSettingsProblems(const SettingsProblems& problems) {
-  return presenter->PresentSettingsProblems(problems);
 }

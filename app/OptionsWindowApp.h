@@ -8,19 +8,16 @@
 #include "app/Presenter.h"
 #include "app/QuorelRun.h"
 #include "platform/DesktopFeedback.h"
-#include "ui/OptionsWindowHost.h"
 
 // The window module's application, with the toolkit's GUI: the conversions
 // asked for alongside "--config", then the options window.
-class OptionsWindowApp : public wxApp, private OptionsWindowHost {
+class OptionsWindowApp : public wxApp {
  public:
   explicit OptionsWindowApp(const ParsedCommandLine& line) : line(line) {}
   bool OnInit() override;
   int OnRun() override;
 
  private:
-  bool TellSettingsProblems(const SettingsProblems& problems) override;
-
   const ParsedCommandLine& line;
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;

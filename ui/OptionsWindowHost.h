@@ -1,13 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "config/SettingsProblem.h"
 
 // What the options window leaves to the program around it, given to it in
-// code. The words the window shows are the catalogue's (messages/); how the
-// user is told of what Save met is the program's to decide.
-class OptionsWindowHost {
- public:
-  virtual ~OptionsWindowHost() = default;
+// code: the window names nothing of the program. The words the window shows
+// are the catalogue's (messages/); how the user is told of what Save met is
+// the program's to decide.
+struct OptionsWindowHost {
   // Tells the user what Save met; true when nothing failed.
-  virtual bool TellSettingsProblems(const SettingsProblems& problems) = 0;
+  std::function<bool(const SettingsProblems& problems)> tellSettingsProblems;
 };

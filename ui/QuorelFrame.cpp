@@ -1,6 +1,7 @@
 #include "ui/QuorelFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -21,7 +22,6 @@
 #include "ui/FastFillComboBox.h"
 #include "ui/FrameIcon.h"
 #include "ui/NotebookTabs.h"
-#include "ui/OptionsWindowHost.h"
 #include "conversion/StyleCatalogue.h"
 #include "ui/WindowPages.h"
 
@@ -57,12 +57,12 @@ wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host)
+QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost host)
     : wxFrame(nullptr, wxID_ANY, ToWx(Said("Quorel")), wxPoint(50, 50), wxDefaultSize),
       config(config),
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
-      host(host) {
+      host(std::move(host)) {
   UseApplicationIcon(this);
   previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, [this](int status) {
     ending = true;
@@ -194,7 +194,7 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
     return;  // left during the wait: nothing was saved, and how it ended decides the status
   }
   problems.insert(problems.end(), saveProblems.begin(), saveProblems.end());
-  ExitWithStatus(host.TellSettingsProblems(problems) ? 0 : 1);
+  ExitWithStatus(host.tellSettingsProblems(problems) ? 0 : 1);
 }
 
 void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { EndWindow(0); }

@@ -6,10 +6,14 @@
 
 // What the options window is given in tests: the program's own way of
 // telling what Save met, with boxes recorded instead of shown.
-class TestHost : public OptionsWindowHost {
+class TestHost {
  public:
-  bool TellSettingsProblems(const SettingsProblems& problems) override {
-    return presenter.PresentSettingsProblems(problems);
+  OptionsWindowHost ForWindow() {
+    OptionsWindowHost host;
+    host.tellSettingsProblems = [this](const SettingsProblems& problems) {
+      return presenter.PresentSettingsProblems(problems);
+    };
+    return host;
   }
 
   RecordingFeedback feedback;
