@@ -1,12 +1,16 @@
 #include "app/CommandLineTable.h"
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
-#include "app/Messages.h"
 #include "app/PlatformOffers.h"
+#include "messages/Messages.h"
+#include "messages/PlatformWords.h"
+#include "messages/Said.h"
 #include "platform/StringBytes.h"
 
 namespace {
@@ -18,24 +22,28 @@ const char kHelpSwitch[] = "help";
 const char kVersionSwitch[] = "version";
 
 std::vector<wxCmdLineEntryDesc> BuildTable() {
+  // The descriptions as the user reads them; the table points into these
+  // for as long as the program runs (a deque moves none of them).
+  static std::deque<std::string> words;
+  const auto said = [](const char* english) { return words.emplace_back(Said(english)).c_str(); };
   std::vector<wxCmdLineEntryDesc> table;
   // The usage text has always listed HTML first, so the formats go in reverse.
   for (auto format = kOutputFormats.rbegin(); format != kOutputFormats.rend(); ++format) {
-    table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, format->switchDescription,
+    table.push_back({wxCMD_LINE_SWITCH, nullptr, format->switchName, said(format->switchDescription),
                      wxCMD_LINE_VAL_STRING, 0});
   }
   table.push_back({wxCMD_LINE_SWITCH, nullptr, kWatchSwitch,
-                   "Convert again after each save of the document, until interrupted", wxCMD_LINE_VAL_STRING, 0});
+                   said("Convert again after each save of the document, until interrupted"), wxCMD_LINE_VAL_STRING, 0});
   table.push_back(
-      {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, "Configure conversion parameters", wxCMD_LINE_VAL_STRING, 0});
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch, kNotifyDescription, wxCMD_LINE_VAL_STRING, 0});
+      {wxCMD_LINE_SWITCH, nullptr, kConfigSwitch, said("Configure conversion parameters"), wxCMD_LINE_VAL_STRING, 0});
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kNotifySwitch, said(kNotifyDescription), wxCMD_LINE_VAL_STRING, 0});
   // The toolkit stops at a "help" switch without asking for the document.
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kHelpSwitch, "Show this help and the exit statuses",
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kHelpSwitch, said("Show this help and the exit statuses"),
                    wxCMD_LINE_VAL_STRING, wxCMD_LINE_OPTION_HELP});
-  table.push_back({wxCMD_LINE_SWITCH, nullptr, kVersionSwitch, "Show the version", wxCMD_LINE_VAL_STRING,
+  table.push_back({wxCMD_LINE_SWITCH, nullptr, kVersionSwitch, said("Show the version"), wxCMD_LINE_VAL_STRING,
                    wxCMD_LINE_OPTION_HELP});
   table.push_back(
-      {wxCMD_LINE_PARAM, nullptr, nullptr, "ReST Source File", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE});
+      {wxCMD_LINE_PARAM, nullptr, nullptr, said("ReST Source File"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE});
   table.push_back({wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0});
   return table;
 }

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Messages.h"
 #include "app/Presenter.h"
 #include "conversion/DocumentFollow.h"
+#include "messages/Messages.h"
 #include "platform/FileWatch.h"
 
 namespace {

@@ -1,13 +1,17 @@
 #include "app/OptionsWindowApp.h"
 
+#include <string>
+#include <utility>
+
 #include <wx/log.h>
 
-#include "app/Messages.h"
 #include "app/PlatformOffers.h"
+#include "messages/Messages.h"
 #include "platform/DebugTrace.h"
 #include "platform/DesktopFeedback.h"
 #include "platform/DisplayAccess.h"
 #include "ui/DocumentChoice.h"
+#include "ui/OptionsWindowHost.h"
 #include "ui/QuorelFrame.h"
 
 bool OptionsWindowApp::OnInit() {
@@ -17,25 +21,27 @@ bool OptionsWindowApp::OnInit() {
   run = std::make_unique<QuorelRun>(*presenter);
   run->LoadSettings();
   run->TakeCommandLine(line);
-  if (kAsksForMissingDocument && run->RstFile().empty()) {
-    const std::string chosen = AskForDocument();
-    if (chosen.empty()) {
-      nothingChosen = true;
-      return true;
-    }
-    run->UseDocument(chosen);
-  }
-  run->RunConversions();
   return true;
 }
 
 int OptionsWindowApp::OnRun() {
-  DebugTrace("showing the options window\n");
-  if (nothingChosen) {
-    return 0;  // the file dialog was cancelled: as the window would be
+  if (kAsksForMissingDocument && run->RstFile().empty()) {
+    const std::string chosen = AskForDocument();
+    if (chosen.empty()) {
+      return 0;  // the file dialog was cancelled: as the window would be
+    }
+    run->UseDocument(chosen);
   }
+  // The conversions asked for alongside the window come first, each told as it ends.
+  const int conversionStatus = RunConversions(run->Asked(), run->Settings(), *presenter);
+  DebugTrace("showing the options window\n");
   SetExitOnFrameDelete(true);
-  auto* frame = new QuorelFrame(&run->Settings(), run->RstFile(), run->ExeDir(), *this);
+  // What Save met is told as every other problem is: on stderr and in a box.
+  OptionsWindowHost host;
+  host.tellSettingsProblems = [this](const SettingsProblems& problems) {
+    return presenter->PresentSettingsProblems(problems);
+  };
+  auto* frame = new QuorelFrame(&run->Settings(), run->RstFile(), run->ExeDir(), std::move(host));
   SetTopWindow(frame);
   frame->Show(true);
   WhenDisplayLost([frame](const std::string& display) {
@@ -44,29 +50,5 @@ int OptionsWindowApp::OnRun() {
   });
   const int windowStatus = wxApp::OnRun();
   run->Finish();
-  return run->ConversionStatus() != 0 ? run->ConversionStatus() : windowStatus;
-}
-
-bool OptionsWindowApp::TellSettingsProblems(const SettingsProblems& problems) {
-  return presenter->PresentSettingsProblems(problems);
-}
-
-std::string OptionsWindowApp::PreviewFailureText(const ConversionProblem& problem) {
-  return ::PreviewFailureText(problem);
-}
-
-std::string OptionsWindowApp::PreviewDocumentNotice(PreviewDocumentReason reason) {
-  return ::PreviewDocumentNotice(reason);
-}
-
-std::string OptionsWindowApp::ComplaintSeverityText(ComplaintSeverity severity) {
-  return ::ComplaintSeverityText(severity);
-}
-
-std::string OptionsWindowApp::EditorFailureText(const std::string& file, int error) {
-  return ::EditorFailureText(file, error);
-}
-
-std::string OptionsWindowApp::BrowserFailureText(const std::string& page, int error) {
-  return ::BrowserFailureText(page, error);
+  return conversionStatus != 0 ? conversionStatus : windowStatus;
 }

@@ -8,27 +8,18 @@
 #include "app/Presenter.h"
 #include "app/QuorelRun.h"
 #include "platform/DesktopFeedback.h"
-#include "ui/OptionsWindowHost.h"
 
 // The window module's application, with the toolkit's GUI: the conversions
 // asked for alongside "--config", then the options window.
-class OptionsWindowApp : public wxApp, private OptionsWindowHost {
+class OptionsWindowApp : public wxApp {
  public:
   explicit OptionsWindowApp(const ParsedCommandLine& line) : line(line) {}
   bool OnInit() override;
   int OnRun() override;
 
  private:
-  bool TellSettingsProblems(const SettingsProblems& problems) override;
-  std::string PreviewFailureText(const ConversionProblem& problem) override;
-  std::string PreviewDocumentNotice(PreviewDocumentReason reason) override;
-  std::string ComplaintSeverityText(ComplaintSeverity severity) override;
-  std::string EditorFailureText(const std::string& file, int error) override;
-  std::string BrowserFailureText(const std::string& page, int error) override;
-
   const ParsedCommandLine& line;
   std::unique_ptr<DesktopFeedback> feedback;
   std::unique_ptr<Presenter> presenter;
   std::unique_ptr<QuorelRun> run;
-  bool nothingChosen = false;  // asked for a document, none was chosen
 };

@@ -1,17 +1,9 @@
 #pragma once
 
-// What this platform offers, where Linux and Windows differ.
-
-// The usage line of --notify.
-extern const char kNotifyDescription[];
-// The exit statuses after 0, 1 and 255 (each line ends in "\n"; may be "").
-extern const char kEndingStatusLines[];
+// What this platform offers, where Linux and Windows differ (what Quorel
+// says of it is in messages/PlatformWords.h).
 
 // Whether the options window, asked for without a document, asks for one
 // with the system's file dialog (Windows' Start menu starts it so) rather
 // than the command line failing.
 extern const bool kAsksForMissingDocument;
-
-// How the user gives the options window an editor to open a document at a
-// complaint's line with, or an application to open it (ends without a period).
-extern const char kEditorChoiceAdvice[];

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
 #include "config/SettingsProblem.h"
 #include "conversion/Conversion.h"
+#include "messages/Messages.h"
 
 class DesktopFeedback;
 

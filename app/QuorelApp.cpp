@@ -3,8 +3,8 @@
 #include <wx/msgout.h>
 
 #include "app/CommandLineTable.h"
-#include "app/Messages.h"
 #include "app/WindowModule.h"
+#include "messages/Messages.h"
 #include "platform/DebugTrace.h"
 #include "platform/DesktopFeedback.h"
 #include "platform/ProcessStart.h"
@@ -50,8 +50,6 @@ bool QuorelApp::OnInit() {
   run->TakeCommandLine(line);
   if (run->Watching()) {
     feedback->StartWatching();
-  } else {
-    run->RunConversions();  // a watch converts once it sees every save
   }
   return true;
 }
@@ -61,6 +59,7 @@ int QuorelApp::OnRun() {
   if (run->Watching()) {
     return run->WatchDocument();  // only when the document can no longer be followed
   }
+  const int status = RunConversions(run->Asked(), run->Settings(), *presenter);
   run->Finish();
-  return run->ConversionStatus();
+  return status;
 }

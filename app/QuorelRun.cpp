@@ -4,63 +4,66 @@
 
 #include "app/CommandLineTable.h"
 #include "app/DocumentWatch.h"
-#include "app/Messages.h"
 #include "app/Presenter.h"
 #include "conversion/Conversion.h"
 #include "conversion/InstallationLayout.h"
+#include "messages/Messages.h"
 #include "platform/DebugTrace.h"
 #include "platform/ExecutablePath.h"
 
-QuorelRun::QuorelRun(Presenter& presenter) : presenter(presenter), exeDir(ExecutableFolder()) {}
+int RunConversions(const ConversionsAsked& asked, const FileConfigStore& settings, Presenter& presenter) {
+  bool anyFailed = false;
+  for (const OutputFormat* format : asked.formats) {
+    const auto start = std::chrono::steady_clock::now();
+    // A watch counts the complaints, since the converter's lines scroll past.
+    ComplaintReader complaints;
+    const ConversionOutcome outcome = Convert(*format, asked.rstFile, settings, asked.exeDir, presenter,
+                                              asked.watch ? &complaints : nullptr);
+    anyFailed = anyFailed || !outcome.succeeded;
+    if (asked.watch && outcome.succeeded) {
+      // A watch goes on and on: each conversion says that it happened.
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      Presenter::WriteNote(ConvertedText(*format, asked.rstFile, took.count(), complaints.Counts()));
+    }
+    presenter.ConversionEnded(*format, asked.rstFile, outcome, asked.notifyDesktop);
+  }
+  return anyFailed ? 1 : 0;
+}
+
+QuorelRun::QuorelRun(Presenter& presenter) : presenter(presenter) { asked.exeDir = ExecutableFolder(); }
 
 void QuorelRun::LoadSettings() {
-  settings = std::make_unique<FileConfigStore>(SettingsPath(exeDir));
+  settings = std::make_unique<FileConfigStore>(SettingsPath(asked.exeDir));
   presenter.PresentSettingsProblems(settings->LoadProblems());
 }
 
 void QuorelRun::TakeCommandLine(const ParsedCommandLine& line) {
-  conversions = line.conversions;
-  notifyDesktop = line.notifyDesktop;
-  watch = line.watch;
-  presenter.NotifyFirst(notifyDesktop);
+  asked.formats = line.conversions;
+  asked.notifyDesktop = line.notifyDesktop;
+  asked.watch = line.watch;
+  presenter.NotifyFirst(asked.notifyDesktop);
   if (!line.anySwitch) {
     DebugTrace("command line: no switch, so the options window\n");
   }
-  rstFile = line.document;
-}
-
-void QuorelRun::RunConversions() {
-  for (const OutputFormat* format : conversions) {
-    const auto start = std::chrono::steady_clock::now();
-    // A watch counts the complaints, since the converter's lines scroll past.
-    ComplaintReader complaints;
-    const ConversionOutcome outcome =
-        Convert(*format, rstFile, *settings, exeDir, presenter, watch ? &complaints : nullptr);
-    conversionFailed = conversionFailed || !outcome.succeeded;
-    if (watch && outcome.succeeded) {
-      // A watch goes on and on: each conversion says that it happened.
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      Presenter::WriteNote(ConvertedText(*format, rstFile, took.count(), complaints.Counts()));
-    }
-    presenter.ConversionEnded(*format, rstFile, outcome, notifyDesktop);
-  }
+  asked.rstFile = line.document;
 }
 
 int QuorelRun::WatchDocument() {
   bool first = true;
-  return FollowSaves(rstFile, [this, &first] {
+  return FollowSaves(asked.rstFile, [this, &first] {
     if (!first) {
       ReloadSettings();
     }
     first = false;
-    RunConversions();
+    // How each went is told as it ends; a watch's status is its following.
+    static_cast<void>(RunConversions(asked, *settings, presenter));
   });
 }
 
 void QuorelRun::ReloadSettings() {
   // A style saved from the options window while the watch runs is the one
   // its next conversion uses. What the load meets is told once, not at each save.
-  auto reloaded = std::make_unique<FileConfigStore>(SettingsPath(exeDir));
+  auto reloaded = std::make_unique<FileConfigStore>(SettingsPath(asked.exeDir));
   const auto worded = [](const SettingsProblems& problems) {
     std::vector<std::string> texts;
     for (const SettingsProblem& problem : problems) {
@@ -75,7 +78,7 @@ void QuorelRun::ReloadSettings() {
 }
 
 void QuorelRun::Finish() {
-  if (notifyDesktop) {
+  if (asked.notifyDesktop) {
     presenter.FinishNotifications();
   }
 }

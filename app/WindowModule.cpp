@@ -1,9 +1,9 @@
 #include "app/WindowModule.h"
 
-#include "app/Messages.h"
 #include "app/Presenter.h"
 #include "app/WindowModuleSource.h"
 #include "conversion/InstallationLayout.h"
+#include "messages/Messages.h"
 #include "platform/DesktopFeedback.h"
 #include "platform/DisplayNamed.h"
 #include "platform/ExecutablePath.h"

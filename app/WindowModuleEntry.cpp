@@ -2,10 +2,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/Messages.h"
 #include "app/OptionsWindowApp.h"
 #include "app/Presenter.h"
 #include "app/WindowModuleTable.h"
+#include "messages/Messages.h"
 #include "platform/DesktopFeedback.h"
 #include "platform/ModuleExport.h"
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "messages/Said.h"
+
 namespace {
 
 bool IsDelimiter(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '/' || c == '>' || c == '<' || c == '[' || c == '('; }
@@ -78,10 +80,9 @@ bool PicturesDrawable(const std::string& pdf, std::string& error) {
   if (pixels >= 0 && pixels <= kMostPicturePixels) {
     return true;
   }
-  error = pixels < 0 ? "a picture in it has a size that cannot be read before drawing, so it is not drawn"
-                     : "a picture in it has " + std::to_string(pixels / 1000000) +
-                           " million pixels, more than the preview draws (" +
-                           std::to_string(kMostPicturePixels / 1000000) +
-                           " million); the conversion itself is not affected";
+  error = pixels < 0 ? Said("a picture in it has a size that cannot be read before drawing, so it is not drawn")
+                     : Fill(Said("a picture in it has %1 million pixels, more than the preview draws (%2 million); "
+                                 "the conversion itself is not affected"),
+                            {std::to_string(pixels / 1000000), std::to_string(kMostPicturePixels / 1000000)});
   return false;
 }

@@ -1,11 +1,14 @@
 #include "ui/PdfPreviewPane.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "messages/Said.h"
+#include "platform/StringBytes.h"
 #include "ui/PdfDocument.h"
 #include "ui/PdfPagesView.h"
 
@@ -31,7 +34,7 @@ wxString PdfPreviewPane::PageText() const {
   if (!pages->HasDocument()) {
     return wxString();
   }
-  return wxString::Format("Page %d of %d", pages->CurrentPage() + 1, pages->PageCount());
+  return ToWx(Fill(Said("Page %1 of %2"), {std::to_string(pages->CurrentPage() + 1), std::to_string(pages->PageCount())}));
 }
 
 bool PdfPreviewPane::ShowOutput(const std::string& path, std::string& error) {

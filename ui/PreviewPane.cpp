@@ -8,12 +8,20 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "messages/Said.h"
 #include "platform/StringBytes.h"
 #include "ui/AccessibleName.h"
 
+namespace {
+
+// A text of the catalogue naming what `named` (a widget's text) holds.
+wxString SaidOf(const char* english, const wxString& named) { return ToWx(Fill(Said(english), {ToBytes(named)})); }
+
+}  // namespace
+
 wxString StyleForPeople(const std::string& style) {
-  return style.empty() ? wxString("the default style")
-                       : wxString::FromUTF8("\xe2\x80\x9c") + ToDisplayText(style) + wxString::FromUTF8("\xe2\x80\x9d");
+  return style.empty() ? ToWx(Said("the default style"))
+                       : SaidOf("\xe2\x80\x9c%1\xe2\x80\x9d", ToDisplayText(style));
 }
 
 PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText failureText)
@@ -24,7 +32,7 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
   noticeText->SetMinSize(FromDIP(wxSize(120, -1)));  // cut short rather than widen the window
   column->Add(noticeText, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
   noticeText->Show(!notice.empty());
-  status = new wxStaticText(this, wxID_ANY, "The preview follows in a moment.", wxDefaultPosition, wxDefaultSize,
+  status = new wxStaticText(this, wxID_ANY, ToWx(Said("The preview follows in a moment.")), wxDefaultPosition, wxDefaultSize,
                             wxST_ELLIPSIZE_MIDDLE);
   status->SetMinSize(FromDIP(wxSize(120, -1)));
   column->Add(status, wxSizerFlags().Expand().Border(wxBOTTOM, 6));
@@ -40,18 +48,18 @@ PreviewPane::PreviewPane(wxWindow* parent, const wxString& notice, FailureText f
 
   // The converter's complaints about the document, where the writer can act
   // on them: a row opens the document at its line.
-  const wxString title = "The converter's messages about the document:";
+  const wxString title = ToWx(Said("The converter's messages about the document:"));
   complaintTitle = new wxStaticText(this, wxID_ANY, title);
   column->Add(complaintTitle, wxSizerFlags().Expand().Border(wxTOP, 6));
   complaintList = new wxDataViewListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                          wxDV_SINGLE | wxDV_ROW_LINES);
-  complaintList->AppendTextColumn("Severity", wxDATAVIEW_CELL_INERT, FromDIP(80));
-  complaintList->AppendTextColumn("Line", wxDATAVIEW_CELL_INERT, FromDIP(50), wxALIGN_RIGHT);
-  complaintList->AppendTextColumn("Message", wxDATAVIEW_CELL_INERT, FromDIP(400));
+  complaintList->AppendTextColumn(ToWx(Said("Severity")), wxDATAVIEW_CELL_INERT, FromDIP(80));
+  complaintList->AppendTextColumn(ToWx(Said("Line")), wxDATAVIEW_CELL_INERT, FromDIP(50), wxALIGN_RIGHT);
+  complaintList->AppendTextColumn(ToWx(Said("Message")), wxDATAVIEW_CELL_INERT, FromDIP(400));
   complaintList->SetMinSize(FromDIP(wxSize(120, 110)));
-  complaintList->SetName("Converter messages");
-  SetAccessibleName(complaintList, "The converter's messages about the document");
-  complaintList->SetToolTip("Double-click or press Enter to open the document at that line in your editor.");
+  complaintList->SetName(ToWx(Said("Converter messages")));
+  SetAccessibleName(complaintList, ToWx(Said("The converter's messages about the document")));
+  complaintList->SetToolTip(ToWx(Said("Double-click or press Enter to open the document at that line in your editor.")));
   complaintList->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &PreviewPane::OnComplaintActivated, this);
   column->Add(complaintList, wxSizerFlags().Expand().Border(wxTOP, 2));
   complaintTitle->Hide();
@@ -139,17 +147,16 @@ void PreviewPane::ShowState(const PreviewState& shown) {
       return;
     case PreviewState::Phase::kConverting:
       // The earlier preview stays until the new one is there.
-      status->SetLabel(wxString::FromUTF8("Converting with ") + StyleForPeople(state.style) +
-                       wxString::FromUTF8("\xe2\x80\xa6"));
+      status->SetLabel(SaidOf("Converting with %1\xe2\x80\xa6", StyleForPeople(state.style)));
       ShowStyleNotice();
       return;
     case PreviewState::Phase::kReady: {
       std::string error;
       if (!ShowOutput(state.output, error)) {
-        ShowFailure("Could not show the preview with " + StyleForPeople(state.style) + ":", error);
+        ShowFailure(SaidOf("Could not show the preview with %1:", StyleForPeople(state.style)), error);
         break;
       }
-      status->SetLabel("Preview with " + StyleForPeople(state.style));
+      status->SetLabel(SaidOf("Preview with %1", StyleForPeople(state.style)));
       ShowStyleNotice();
       failure->Hide();
       holder->Show();
@@ -158,7 +165,7 @@ void PreviewPane::ShowState(const PreviewState& shown) {
     }
     case PreviewState::Phase::kFailed:
       // A style found nowhere is likely why it failed: said first.
-      ShowFailure("Could not preview with " + StyleForPeople(state.style) + ":",
+      ShowFailure(SaidOf("Could not preview with %1:", StyleForPeople(state.style)),
                   state.styleMissing ? failureText(state.styleNotice) + "\n\n" + failureText(state.problem)
                                      : failureText(state.problem));
       break;

@@ -1,6 +1,7 @@
 #include "ui/QuorelFrame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -16,11 +17,11 @@
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/OutputFormats.h"
+#include "messages/Said.h"
 #include "platform/StringBytes.h"
 #include "ui/FastFillComboBox.h"
 #include "ui/FrameIcon.h"
 #include "ui/NotebookTabs.h"
-#include "ui/OptionsWindowHost.h"
 #include "conversion/StyleCatalogue.h"
 #include "ui/WindowPages.h"
 
@@ -56,14 +57,14 @@ wxBEGIN_EVENT_TABLE(QuorelFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host)
-    : wxFrame(nullptr, wxID_ANY, "Quorel", wxPoint(50, 50), wxDefaultSize),
+QuorelFrame::QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost host)
+    : wxFrame(nullptr, wxID_ANY, ToWx(Said("Quorel")), wxPoint(50, 50), wxDefaultSize),
       config(config),
       rstFile(std::move(rstFile)),
       exeDir(std::move(exeDir)),
-      host(host) {
+      host(std::move(host)) {
   UseApplicationIcon(this);
-  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, host, [this](int status) {
+  previews = std::make_unique<WindowPreviews>(this->rstFile, this->exeDir, [this](int status) {
     ending = true;
     ExitWithStatus(status);
   });
@@ -85,7 +86,7 @@ void QuorelFrame::BuildContents() {
   for (std::size_t index = 0; index < kOutputFormats.size(); ++index) {
     auto* page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     styleBoxes.push_back(BuildStylePage(page, index));
-    notebook->AddPage(page, kWindowPages[index].pageTitle);
+    notebook->AddPage(page, ToWx(Said(kWindowPages[index].pageTitle)));
   }
   notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     previews->PageShown(static_cast<size_t>(event.GetSelection()));
@@ -95,8 +96,8 @@ void QuorelFrame::BuildContents() {
   // Wide enough that both tab titles show at once instead of scrolling.
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().GetWidth(), AllTabsWidth(notebook)), -1));
 
-  auto* cancelButton = new wxButton(panel, kCancelId, "&Cancel");
-  auto* saveButton = new wxButton(panel, kSaveId, "&Save");
+  auto* cancelButton = new wxButton(panel, kCancelId, ToWx(Said("&Cancel")));
+  auto* saveButton = new wxButton(panel, kSaveId, ToWx(Said("&Save")));
   saveButton->SetDefault();
 
   auto* topSizer = new wxBoxSizer(wxVERTICAL);
@@ -124,7 +125,7 @@ void QuorelFrame::BuildContents() {
 wxComboBox* QuorelFrame::BuildStylePage(wxPanel* page, std::size_t index) {
   const OutputFormat& format = kOutputFormats[index];
   const WindowPage& windowPage = kWindowPages[index];
-  auto* label = new wxStaticText(page, wxID_ANY, "Style:");
+  auto* label = new wxStaticText(page, wxID_ANY, ToWx(Said("Style:")));
   auto* box = new FastFillComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                    wxCB_READONLY | wxCB_DROPDOWN);
   wxArrayString names;
@@ -193,7 +194,7 @@ void QuorelFrame::OnSave(wxCommandEvent& /*event*/) {
     return;  // left during the wait: nothing was saved, and how it ended decides the status
   }
   problems.insert(problems.end(), saveProblems.begin(), saveProblems.end());
-  ExitWithStatus(host.TellSettingsProblems(problems) ? 0 : 1);
+  ExitWithStatus(host.tellSettingsProblems(problems) ? 0 : 1);
 }
 
 void QuorelFrame::OnCancel(wxCommandEvent& /*event*/) { EndWindow(0); }

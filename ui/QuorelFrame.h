@@ -6,10 +6,10 @@
 
 #include <wx/frame.h>
 
+#include "ui/OptionsWindowHost.h"
 #include "ui/WindowPreviews.h"
 
 class FileConfigStore;
-class OptionsWindowHost;
 class wxComboBox;
 class wxNotebook;
 class wxPanel;
@@ -22,7 +22,7 @@ class QuorelFrame : public wxFrame {
   // The buttons' ids.
   enum ButtonId { kSaveId = 1, kCancelId = 2 };
 
-  QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost& host);
+  QuorelFrame(FileConfigStore* config, std::string rstFile, std::string exeDir, OptionsWindowHost host);
   ~QuorelFrame() override;
 
   void OnSave(wxCommandEvent& event);
@@ -41,7 +41,7 @@ class QuorelFrame : public wxFrame {
   FileConfigStore* config;  // the application's store, not owned
   std::string rstFile;
   std::string exeDir;
-  OptionsWindowHost& host;
+  OptionsWindowHost host;
   std::vector<wxComboBox*> styleBoxes;  // one per output format, in table order; owned by the window hierarchy
   std::unique_ptr<WindowPreviews> previews;
   wxNotebook* notebook = nullptr;  // owned by the window hierarchy

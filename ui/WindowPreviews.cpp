@@ -9,6 +9,7 @@
 
 #include "conversion/InstallationLayout.h"
 #include "conversion/StyleCatalogue.h"
+#include "messages/Messages.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
 #include "platform/IndependentPrograms.h"
@@ -17,7 +18,6 @@
 #include "platform/StringBytes.h"
 #include "ui/DocumentFollower.h"
 #include "ui/EditorCommand.h"
-#include "ui/OptionsWindowHost.h"
 #include "ui/PdfPreviewPane.h"
 #include "preview/PreviewScheduler.h"
 #include "ui/WebPagePane.h"
@@ -31,8 +31,7 @@ constexpr int kDrawnLimitMs = 2000;
 
 class WindowPreviews::Impl {
  public:
-  Impl(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
-       std::function<void(int status)> quit);
+  Impl(const std::string& rstFile, const std::string& exeDir, std::function<void(int status)> quit);
   ~Impl();
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -51,7 +50,6 @@ class WindowPreviews::Impl {
 
   PreviewDocument document;
   std::string exeDir;
-  OptionsWindowHost& host;
   std::unique_ptr<PrivateFolder> folder;
   std::unique_ptr<EventLoopWakeups> wakeups;
   std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
@@ -65,9 +63,9 @@ class WindowPreviews::Impl {
   bool anyShown = false;
 };
 
-WindowPreviews::Impl::Impl(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
+WindowPreviews::Impl::Impl(const std::string& rstFile, const std::string& exeDir,
                                std::function<void(int status)> quit)
-    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir), host(host) {
+    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir) {
   // What a window killed outright left behind goes before this one adds its own.
   PrivateFolder::RemoveAbandoned(kFolderPrefix);
   folder = std::make_unique<PrivateFolder>(kFolderPrefix);
@@ -112,7 +110,7 @@ void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
 }
 
 void WindowPreviews::Impl::DocumentGone() {
-  const wxString notice = ToDisplayText(host.PreviewDocumentNotice(PreviewDocumentReason::DocumentGone));
+  const wxString notice = ToDisplayText(PreviewDocumentNotice(PreviewDocumentReason::DocumentGone));
   for (PreviewPane* pane : panes) {
     pane->SetNotice(notice);
   }
@@ -129,7 +127,7 @@ void WindowPreviews::Impl::OpenAt(PreviewPane* pane, const ConverterComplaint& c
   }
   const int error = command.empty() ? 0 : StartIndependentProgram(command);
   if (command.empty() || error != 0) {
-    pane->SetStatus(ToDisplayText(host.EditorFailureText(file, error)));
+    pane->SetStatus(ToDisplayText(EditorFailureText(file, error)));
   }
 }
 
@@ -137,17 +135,15 @@ WindowPreviews::Impl::~Impl() { End(); }
 
 wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& format, PreviewView view,
                                         StylePreview::CommandFor command) {
-  const wxString notice = ToDisplayText(host.PreviewDocumentNotice(document.reason));
-  PreviewPane::FailureText failureText = [this](const ConversionProblem& problem) {
-    return host.PreviewFailureText(problem);
-  };
+  const wxString notice = ToDisplayText(PreviewDocumentNotice(document.reason));
+  PreviewPane::FailureText failureText = [](const ConversionProblem& problem) { return PreviewFailureText(problem); };
   PreviewPane* pane = nullptr;
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(document.path, ignored).lexically_normal().parent_path().string();
     pane = NewWebPagePane(page, notice, std::move(failureText), {base, exeDir, folder->Path()},
                           WebViewModulePath(exeDir),
-                          [this](const std::string& shown, int error) { return host.BrowserFailureText(shown, error); });
+                          [](const std::string& shown, int error) { return BrowserFailureText(shown, error); });
   } else {
     pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }
@@ -167,7 +163,7 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
       NewBackgroundPrograms(*wakeups, note, Network::kUnreachable, WarmConverterScriptPath(exeDir)),
       {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
   pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
-  pane->SetComplaintActions({[this](ComplaintSeverity severity) { return host.ComplaintSeverityText(severity); },
+  pane->SetComplaintActions({[](ComplaintSeverity severity) { return ComplaintSeverityText(severity); },
                              [this, pane](const ConverterComplaint& complaint) { OpenAt(pane, complaint); }});
   panes.push_back(pane);
   previewOf.push_back(index);
@@ -202,9 +198,9 @@ void WindowPreviews::Impl::End() {
   folder->Remove();
 }
 
-WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
+WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir,
                                std::function<void(int status)> quit)
-    : impl(std::make_unique<Impl>(rstFile, exeDir, host, std::move(quit))) {}
+    : impl(std::make_unique<Impl>(rstFile, exeDir, std::move(quit))) {}
 
 WindowPreviews::~WindowPreviews() = default;
 

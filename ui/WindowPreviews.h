@@ -9,7 +9,6 @@
 #include "preview/StylePreview.h"
 #include "ui/WindowPages.h"
 
-class OptionsWindowHost;
 class wxWindow;
 
 // The previews of the options window: one pane per page, converting into one
@@ -23,8 +22,7 @@ class WindowPreviews {
  public:
   // `quit` ends the window with the given exit status; a signal calls it
   // after ending the previews.
-  WindowPreviews(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
-                 std::function<void(int status)> quit);
+  WindowPreviews(const std::string& rstFile, const std::string& exeDir, std::function<void(int status)> quit);
   ~WindowPreviews();
   WindowPreviews(const WindowPreviews&) = delete;
   WindowPreviews& operator=(const WindowPreviews&) = delete;

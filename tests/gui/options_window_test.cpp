@@ -52,7 +52,7 @@ TestHost& Host() {
 }
 
 FramePtr OpenWindow(FileConfigStore* store, const std::string& document, const Installation& installation) {
-  FramePtr frame(new QuorelFrame(store, document, installation.path, Host()));
+  FramePtr frame(new QuorelFrame(store, document, installation.path, Host().ForWindow()));
   frame->Show(true);
   wxYield();
   return frame;

@@ -31,6 +31,7 @@
 
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
+#include "messages/Messages.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
@@ -219,7 +220,7 @@ class WindowTest : public testing::Test {
     Set(recorded, document, "pdf.style", "slow.json");
     ASSERT_TRUE(recorded.Save().empty());
     store = std::make_unique<FileConfigStore>(ConfigPath());
-    frame.reset(new QuorelFrame(store.get(), document, install.Path(), host));
+    frame.reset(new QuorelFrame(store.get(), document, install.Path(), host.ForWindow()));
     frame->Show();
     ASSERT_TRUE(PumpUntil([] { return SlowPid() != 0; })) << "the PDF page's preview starts by itself";
     slow = SlowPid();

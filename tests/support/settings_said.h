@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
 #include "config/FileConfigStore.h"
+#include "messages/Messages.h"
 
 // Records a value that the store must take.
 inline void Set(FileConfigStore& store, const std::string& file, const std::string& name, const std::string& value) {

@@ -1,23 +1,19 @@
 #pragma once
 
-#include "app/Messages.h"
 #include "app/Presenter.h"
 #include "recording_feedback.h"
 #include "ui/OptionsWindowHost.h"
 
-// What the options window is given in tests: the program's own words, and
-// boxes recorded instead of shown.
-class TestHost : public OptionsWindowHost {
+// What the options window is given in tests: the program's own way of
+// telling what Save met, with boxes recorded instead of shown.
+class TestHost {
  public:
-  bool TellSettingsProblems(const SettingsProblems& problems) override {
-    return presenter.PresentSettingsProblems(problems);
-  }
-  std::string PreviewFailureText(const ConversionProblem& problem) override { return ::PreviewFailureText(problem); }
-  std::string PreviewDocumentNotice(PreviewDocumentReason reason) override { return ::PreviewDocumentNotice(reason); }
-  std::string ComplaintSeverityText(ComplaintSeverity severity) override { return ::ComplaintSeverityText(severity); }
-  std::string EditorFailureText(const std::string& file, int error) override { return ::EditorFailureText(file, error); }
-  std::string BrowserFailureText(const std::string& page, int error) override {
-    return ::BrowserFailureText(page, error);
+  OptionsWindowHost ForWindow() {
+    OptionsWindowHost host;
+    host.tellSettingsProblems = [this](const SettingsProblems& problems) {
+      return presenter.PresentSettingsProblems(problems);
+    };
+    return host;
   }
 
   RecordingFeedback feedback;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
 #include "app/Presenter.h"
+#include "messages/Messages.h"
 #include "recording_feedback.h"
 
 namespace {

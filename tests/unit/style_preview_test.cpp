@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/Messages.h"
+#include "messages/Messages.h"
 #include "preview/StylePreview.h"
 #include "test_files.h"
 

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Messages.h"
 #include "config/FileConfigStore.h"
 #include "conversion/DocumentFollow.h"
+#include "messages/Messages.h"
 #include "platform/AtomicFile.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "messages/Said.h"
 #include "ui/PdfPageSizes.h"
 #include "ui/PdfPictures.h"
 
@@ -106,7 +107,7 @@ std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::strin
   PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, &failure);
   g_bytes_unref(bytes);  // the document keeps its own reference
   if (document == nullptr) {
-    error = failure != nullptr ? failure->message : "not a PDF file";
+    error = failure != nullptr ? failure->message : Said("not a PDF file");
     if (failure != nullptr) {
       g_error_free(failure);
     }
@@ -114,7 +115,7 @@ std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::strin
   }
   auto opened = std::make_unique<PopplerPdfDocument>(document);
   if (opened->PageCount() == 0) {
-    error = "the PDF file has no pages";
+    error = Said("the PDF file has no pages");
     return nullptr;
   }
   return opened;

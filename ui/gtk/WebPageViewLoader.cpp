@@ -1,6 +1,7 @@
 #include <map>
 #include <memory>
 
+#include "messages/Said.h"
 #include "platform/SharedModule.h"
 #include "ui/WebPageView.h"
 
@@ -34,7 +35,7 @@ WebPageView* MakeWebPageView(wxWindow* parent, const std::string& modulePath, co
           entry.module->ExportedTable<WebViewModuleTable>(kWebViewModuleTableSymbol, kWebViewModuleVersion, reason);
     }
     if (entry.table == nullptr) {
-      error = "the web view module " + modulePath + " cannot be loaded: " + reason;
+      error = Fill(Said("the web view module %1 cannot be loaded: %2"), {modulePath, reason});
       return nullptr;
     }
     moduleLoaded = true;

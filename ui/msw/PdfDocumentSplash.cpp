@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "messages/Said.h"
 #include "platform/BackgroundPrograms.h"
 #include "platform/PlainFile.h"
 #include "ui/PdfDocument.h"
@@ -100,13 +101,13 @@ std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::strin
     case PlainFileRead::State::Read:
       break;
     case PlainFileRead::State::Missing:
-      error = "the PDF file is not there";
+      error = Said("the PDF file is not there");
       return nullptr;
     case PlainFileRead::State::Unreadable:
       error = std::generic_category().message(read.error);
       return nullptr;
     case PlainFileRead::State::TooLarge:
-      error = "the PDF file is larger than a preview reads";
+      error = Said("the PDF file is larger than a preview reads");
       return nullptr;
   }
   // A picture too large to draw (a few kilobytes of JPEG may claim
@@ -118,11 +119,11 @@ std::unique_ptr<PdfDocument> OpenPdfDocument(const std::string& path, std::strin
   MakeGlobalParams();
   auto opened = std::make_unique<SplashPdfDocument>(std::move(bytes));
   if (!opened->Readable()) {
-    error = "not a PDF file (poppler's error " + std::to_string(opened->Error()) + ")";
+    error = Fill(Said("not a PDF file (poppler's error %1)"), {std::to_string(opened->Error())});
     return nullptr;
   }
   if (opened->PageCount() == 0) {
-    error = "the PDF file has no pages";
+    error = Said("the PDF file has no pages");
     return nullptr;
   }
   return opened;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/Said.h"
 #include "platform/AtomicFile.h"
 #include "platform/IndependentPrograms.h"
 #include "platform/Paths.h"
@@ -34,9 +35,9 @@ class BrowserPagePane final : public PreviewPane {
     auto* view = new wxPanel(ViewHolder());
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(view, wxID_ANY,
-                                 "No web view on Windows yet:\nopen the converted page\nin your browser."),
+                                 ToWx(Said("No web view on Windows yet:\nopen the converted page\nin your browser."))),
                 wxSizerFlags().Border(wxALL, FromDIP(8)));
-    openButton = new wxButton(view, wxID_ANY, "&Open in Browser");
+    openButton = new wxButton(view, wxID_ANY, ToWx(Said("&Open in Browser")));
     openButton->Disable();  // until a page is converted
     openButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenInBrowser(); });
     column->Add(openButton, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8)));

@@ -20,7 +20,8 @@ struct UserMessage {
   std::string boxDetail = std::string();
 };
 
-// The words for what the core reported. The one place that phrases them.
+// The words for what the core reported. The one place that phrases them;
+// every text goes through Said() (messages/Said.h).
 UserMessage MessageFor(const SettingsProblem& problem);
 UserMessage MessageFor(const ConversionProblem& problem);
 // What a page of the options window shows in place of a preview that failed.
