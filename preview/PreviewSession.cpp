@@ -14,12 +14,11 @@ constexpr char kFolderPrefix[] = "quorel-preview";
 
 }  // namespace
 
-PreviewSession::PreviewSession(const std::string& rstFile, const std::string& exeDir)
-    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir) {
+PreviewSession::PreviewSession(const std::string& rstFile, const std::string& exeDir, EventLoopWakeups& wakeups)
+    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir), wakeups(wakeups) {
   // What a window killed outright left behind goes before this one adds its own.
   PrivateFolder::RemoveAbandoned(kFolderPrefix);
   folder = std::make_unique<PrivateFolder>(kFolderPrefix);
-  wakeups = NewEventLoopWakeups();
   scheduler = std::make_unique<PreviewScheduler>();
 }
 
@@ -53,7 +52,7 @@ std::size_t PreviewSession::AddPage(const OutputFormat& format, StylePreview::Co
                                : JoinPath(setup.folder, kRunningNotePrefix + std::string(format.switchName));
   const std::size_t index = scheduler->AddPage(
       // A preview only shows: nothing a document names is fetched for it.
-      std::move(setup), NewBackgroundPrograms(*wakeups, note, Network::kUnreachable, WarmConverterScriptPath(exeDir)),
+      std::move(setup), NewBackgroundPrograms(wakeups, note, Network::kUnreachable, WarmConverterScriptPath(exeDir)),
       std::move(views));
   previewOf.push_back(index);
   return index;

@@ -19,16 +19,15 @@
 // and follows the document's saves.
 class PreviewSession {
  public:
-  // The folder of a window killed outright is removed before this one's is made.
-  PreviewSession(const std::string& rstFile, const std::string& exeDir);
+  // The folder of a window killed outright is removed before this one's is
+  // made. The converters' ends are watched by `wakeups`, which outlive it.
+  PreviewSession(const std::string& rstFile, const std::string& exeDir, EventLoopWakeups& wakeups);
   ~PreviewSession();
   PreviewSession(const PreviewSession&) = delete;
   PreviewSession& operator=(const PreviewSession&) = delete;
 
   const PreviewDocument& Document() const { return document; }
   const PrivateFolder& Folder() const { return *folder; }
-  // What the previews' converters and the document's follower are watched by.
-  EventLoopWakeups& Wakeups() { return *wakeups; }
   PreviewScheduler& Scheduler() { return *scheduler; }
 
   // Whether `rstFile`, the document given, counts as there for its saves to
@@ -57,7 +56,7 @@ class PreviewSession {
   PreviewDocument document;
   std::string exeDir;
   std::unique_ptr<PrivateFolder> folder;
-  std::unique_ptr<EventLoopWakeups> wakeups;
+  EventLoopWakeups& wakeups;
   std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
   // Each window page's preview in the scheduler, kNoPreview where its page has none.
   std::vector<std::size_t> previewOf;

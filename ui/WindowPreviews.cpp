@@ -44,7 +44,8 @@ class WindowPreviews::Impl {
   void DocumentGone();
   void OpenAt(PreviewPane* pane, const ConverterComplaint& complaint);
 
-  PreviewSession session;  // its wakeups watch the signals and the follower too
+  std::unique_ptr<EventLoopWakeups> wakeups;  // for the converters, the signals and the follower
+  PreviewSession session;
   const PreviewDocument& document;  // the session's, as it changes
   std::string exeDir;
   OptionsWindowHost& host;
@@ -57,8 +58,12 @@ class WindowPreviews::Impl {
 
 WindowPreviews::Impl::Impl(const std::string& rstFile, const std::string& exeDir, OptionsWindowHost& host,
                                std::function<void(int status)> quit)
-    : session(rstFile, exeDir), document(session.Document()), exeDir(exeDir), host(host) {
-  signals = WatchEndingSignals(session.Wakeups(), [this, quit = std::move(quit)](int signal) {
+    : wakeups(NewEventLoopWakeups()),
+      session(rstFile, exeDir, *wakeups),
+      document(session.Document()),
+      exeDir(exeDir),
+      host(host) {
+  signals = WatchEndingSignals(*wakeups, [this, quit = std::move(quit)](int signal) {
     End();
     quit(128 + signal);
   });
@@ -73,7 +78,7 @@ void WindowPreviews::Impl::Follow(const std::string& rstFile) {
   calls.present = [this, rstFile] { return session.DocumentPresent(rstFile); };
   calls.saved = [this, rstFile] { DocumentSaved(rstFile); };
   calls.gone = [this] { DocumentGone(); };
-  follower = std::make_unique<DocumentFollower>(rstFile, session.Wakeups(), std::move(calls));
+  follower = std::make_unique<DocumentFollower>(rstFile, *wakeups, std::move(calls));
 }
 
 void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
