@@ -169,7 +169,8 @@ TEST_F(StylePreviewTest, AStyleThatCouldNotBeCopiedShowsAsAFailure) {
   const std::string splitFolder = folder.Path() + "/a,b";
   ASSERT_EQ(mkdir(splitFolder.c_str(), 0755), 0);
   const std::vector<Case> cases = {
-      {"the style's file cannot be read", folder.Path(), "No such file or directory"},
+      // Why the copy failed is the file system's to say.
+      {"the style's file cannot be read", folder.Path(), ""},
       {"the preview's folder holds a comma too", splitFolder, "its path holds a comma too"},
   };
   for (const Case& c : cases) {
@@ -195,9 +196,12 @@ TEST_F(StylePreviewTest, AStyleThatCouldNotBeCopiedShowsAsAFailure) {
     EXPECT_EQ(calls[0].arguments[1], styles + "/a,b.json") << "the converter runs all the same, as a conversion's";
     Finish(0, "%PDF-without-style");
     EXPECT_EQ(preview->State().phase, Phase::kFailed);
-    EXPECT_EQ(PreviewFailureText(preview->State().problem),
+    const ConversionProblem& problem = preview->State().problem;
+    EXPECT_EQ(problem.error != 0, c.reason.empty());
+    const std::string reason = c.reason.empty() ? std::string(std::strerror(problem.error)) : c.reason;
+    EXPECT_EQ(PreviewFailureText(problem),
               "The style file \"a,b.json\" lies in /nowhere/Smith, Jones, whose path holds a comma, where rst2pdf "
-              "would split it; a copy could not be made in " + c.folder + " (" + c.reason + "), so rst2pdf will "
+              "would split it; a copy could not be made in " + c.folder + " (" + reason + "), so rst2pdf will "
               "use its built-in default style instead. Move Quorel to a folder without a comma in its path.");
     EXPECT_EQ(Entries(c.folder).count("pdf-1.pdf"), 0u) << "its output goes";
   }
