@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints what the network guard (platform/network-guard/sitecustomize.py,
+# Prints what the network guard (preview/network-guard/sitecustomize.py,
 # which keeps a Windows preview's Python converter offline) adds to a
 # converter's run: the real rst2html and rst2pdf on the sample document,
 # as they are and with the guard first on PYTHONPATH, medians of RUNS runs,
@@ -15,7 +15,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/network-guard"
-cp "$root/platform/network-guard/sitecustomize.py" "$work/network-guard/"
+cp "$root/preview/network-guard/sitecustomize.py" "$work/network-guard/"
 cp "$root/samples/sample.rst" "$work/"
 doc=$work/sample.rst
 guard=$work/network-guard

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "config/FileConfigStore.h"
-#include "conversion/ConversionCommands.h"
+#include "conversion/ConversionPlan.h"
+#include "conversion/ConverterEnd.h"
 #include "conversion/StyleCatalogue.h"
 #include "conversion/StyleCopy.h"
 #include "platform/FolderState.h"
@@ -75,27 +77,23 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   }
   // Kept until the converter has ended.
   std::optional<PrivateFolder> copyFolder;
+  StyleCopyPlace copies;
   if (NeedsStyleCopy(style)) {
     PrivateFolder::RemoveAbandoned(kStyleCopyPrefix);  // of a conversion killed outright
     copyFolder.emplace(kStyleCopyPrefix);
-    const std::string& folder = copyFolder->Path();
-    // 0 for a temporary folder whose own path holds a comma.
-    int error = copyFolder->Error();
-    if (ConvertersWouldSplit(copyFolder->Parent())) {
+    copies.parent = copyFolder->Parent();
+    copies.error = copyFolder->Error();
+    // The temporary folder's own path holds a comma: a copy there is split too.
+    if (ConvertersWouldSplit(copies.parent)) {
       copyFolder->Remove();
-    } else if (!folder.empty()) {
-      error = UseStyleCopy(style, JoinPath(folder, StyleCopyName(style)));
-    }
-    if (!style.path.empty() && ConvertersWouldSplit(style.path)) {
-      ConversionProblem notice = StyleMissingNotice(format, rstFile, style);
-      notice.kind = ConversionProblem::Kind::StyleNotCopied;
-      notice.style = style.name;
-      notice.folder = folder.empty() ? copyFolder->Parent() : folder;
-      notice.error = error;
-      listener.Problem(notice);
+    } else {
+      copies.folder = copyFolder->Path();
     }
   }
-  const CommandLine command = ConversionCommand(format, rstFile, style, exeDir);
+  const ConversionPlan plan = PlanConversion(format, rstFile, std::move(style), exeDir, copies);
+  if (plan.styleNotCopied) {
+    listener.Problem(StyleNotCopiedNotice(format, rstFile, plan));
+  }
   // In a terminal the converter writes there itself, as it would alone.
   std::optional<ErrorTail> tail;
   if (complaints != nullptr || !StandardErrorIsTerminal()) {
@@ -106,20 +104,24 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   if (complaints != nullptr) {
     readers = &both.emplace(*tail, *complaints);
   }
-  problem.end = RunCommand(command, readers);
+  problem.end = RunCommand(plan.command, readers);
   if (complaints != nullptr) {
     complaints->Finish();
   }
-  if (!problem.end.Started()) {
-    problem.kind = ConversionProblem::Kind::StartFailed;
-    problem.command = command.Text();
-    listener.Problem(problem);
-    return outcome;
-  }
-  if (!problem.end.Succeeded()) {
-    problem.kind = ConversionProblem::Kind::ConverterFailed;
-    problem.converterTail = tail ? tail->Text() : std::string();
-    problem.converterLineOpen = tail && tail->EndsMidLine();
+  ConverterEndFacts facts;
+  facts.end = problem.end;
+  facts.reportedError = tail ? ReportedSystemError(tail->Text()) : 0;
+  facts.styleNotCopied = plan.styleNotCopied;
+  // Its style not copied was said before it ran: a notice, not a failure.
+  const ConverterEndReading reading = ReadConverterEnd(facts);
+  if (!reading.converted) {
+    problem.kind = reading.problem.value_or(ConversionProblem::Kind::ConverterFailed);
+    if (problem.kind == ConversionProblem::Kind::StartFailed) {
+      problem.command = plan.command.Text();
+    } else {
+      problem.converterTail = tail ? tail->Text() : std::string();
+      problem.converterLineOpen = tail && tail->EndsMidLine();
+    }
     listener.Problem(problem);
     return outcome;
   }

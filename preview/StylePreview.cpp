@@ -1,14 +1,12 @@
 #include "preview/StylePreview.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <utility>
 
-#include "conversion/StyleCopy.h"
+#include "conversion/ConverterEnd.h"
 #include "platform/FolderState.h"
 #include "platform/Paths.h"
 #include "platform/PercentEncoding.h"
@@ -89,9 +87,8 @@ void StylePreview::Select(const std::string& style) {
 void StylePreview::StartConversion(const std::string& style) {
   // Numbered files: style names may hold any bytes, and a stopped run's
   // leftovers never meet a later one.
-  const std::string stem =
-      JoinPath(setup.folder, setup.format->switchName + std::string("-") + std::to_string(++counter));
-  const std::string output = stem + setup.format->outputSuffix;
+  const std::string run = setup.format->switchName + std::string("-") + std::to_string(++counter);
+  const std::string stem = JoinPath(setup.folder, run);
   const std::string log = stem + ".log";
   ResolvedStyle resolved;
   if (setup.resolve) {
@@ -99,36 +96,35 @@ void StylePreview::StartConversion(const std::string& style) {
   } else {
     resolved.recorded = resolved.name = resolved.file = resolved.path = style;
   }
-  if (NeedsStyleCopy(resolved)) {
-    // Should even this fail, the converter says it found no style.
-    static_cast<void>(UseStyleCopy(resolved, stem + "-" + StyleCopyName(resolved)));
-  }
-  const CommandLine command = setup.command(resolved, output);
-  const ProgramEnd start =
-      programs->Start(command.Arguments(), log, [this, resolved, output, log](const ProgramEnd& end) {
-        Finished(resolved, output, log, end);
-      });
+  StyleCopyPlace copies;
+  copies.folder = setup.folder;
+  copies.prefix = run + "-";
+  const ConversionPlan plan =
+      PlanConversion(std::move(resolved), stem + setup.format->outputSuffix, copies, setup.command);
+  const ProgramEnd start = programs->Start(plan.command.Arguments(), log,
+                                           [this, plan, log](const ProgramEnd& end) { Finished(plan, log, end); });
   if (!start.Started()) {
     RemoveFile(log);
-    PreviewState next = Failed(style, ConversionProblem::Kind::StartFailed);
+    ConverterEndFacts facts;
+    facts.end = start;
+    PreviewState next = Failed(style, ReadConverterEnd(facts).problem.value_or(ConversionProblem::Kind::StartFailed));
     next.problem.end = start;
-    next.problem.command = command.Text();
+    next.problem.command = plan.command.Text();
     results[style] = next;
     Present(std::move(next));
     return;
   }
-  runningOutput = output;
+  runningOutput = plan.output;
   runningLog = log;
   PreviewState next;
   next.style = style;
   next.phase = PreviewState::Phase::kConverting;
-  NoteMissingStyle(next, resolved);
+  NoteMissingStyle(next, plan.style);
   Present(std::move(next));
 }
 
-void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& output, const std::string& log,
-                            const ProgramEnd& end) {
-  const std::string& style = resolved.recorded;
+void StylePreview::Finished(const ConversionPlan& plan, const std::string& log, const ProgramEnd& end) {
+  const std::string& style = plan.style.recorded;
   runningOutput.clear();
   runningLog.clear();
   const std::string tail = LogTail(log);
@@ -136,40 +132,37 @@ void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& ou
   const std::vector<ConverterComplaint> complaints = ReadComplaints(LogTail(log, kKeptMessageBytes));
   RemoveFile(log);
 
+  ConverterEndFacts facts;
+  facts.end = end;
+  facts.reportedError = ReportedSystemError(tail);
+  facts.output = OutputAfterRun(plan.output);
+  facts.folderGone = !FolderExists(setup.folder);
+  facts.folderFull = !end.Succeeded() && !facts.folderGone && FileSystemFull(setup.folder);
+  facts.styleNotCopied = plan.styleNotCopied;
+  const ConverterEndReading reading = ReadConverterEnd(facts);
+
   PreviewState next;
-  if (end.Succeeded() && HasContent(output)) {
+  if (reading.converted && !reading.problem) {
     next.style = style;
     next.phase = PreviewState::Phase::kReady;
-    next.output = output;
+    next.output = plan.output;
   } else {
-    next = Failed(style, FailureKind(end, tail));
+    // Converted without its style, a preview would show what was not chosen.
+    const ConversionProblem::Kind kind = reading.problem.value_or(ConversionProblem::Kind::ConverterFailed);
+    next = Failed(style, kind);
+    if (kind == ConversionProblem::Kind::StyleNotCopied) {
+      next.problem = StyleNotCopiedNotice(*setup.format, std::string(), plan);
+    } else {
+      next.problem.folder = setup.folder;
+    }
     next.problem.end = end;
     next.problem.converterTail = tail;
-    next.problem.folder = setup.folder;
-    RemoveFile(output);
+    RemoveFile(plan.output);
   }
   next.complaints = complaints;
-  NoteMissingStyle(next, resolved);
+  NoteMissingStyle(next, plan.style);
   results[style] = next;
   Present(std::move(next));
-}
-
-// What a failure owes to the private folder rather than to the converter:
-// the folder gone (a temporary files cleaner), its file system full, or the
-// previews' file size limit.
-ConversionProblem::Kind StylePreview::FailureKind(const ProgramEnd& end, const std::string& tail) const {
-  if (!FolderExists(setup.folder)) {
-    return ConversionProblem::Kind::FolderRemoved;
-  }
-  if (!end.Succeeded() &&
-      (FileSystemFull(setup.folder) || tail.find(std::strerror(ENOSPC)) != std::string::npos)) {
-    return ConversionProblem::Kind::NoSpace;
-  }
-  // A Python converter ignores the limit's signal, and meets EFBIG instead.
-  if (end.pastFileSizeLimit || (!end.Succeeded() && tail.find(std::strerror(EFBIG)) != std::string::npos)) {
-    return ConversionProblem::Kind::FileTooLarge;
-  }
-  return end.Succeeded() ? ConversionProblem::Kind::NoOutput : ConversionProblem::Kind::ConverterFailed;
 }
 
 void StylePreview::StopRunning() {

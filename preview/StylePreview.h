@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/ConversionPlan.h"
 #include "conversion/ConversionProblem.h"
 #include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
@@ -37,8 +38,8 @@ struct PreviewState {
 // BackgroundPrograms and what to show is handed to `show`.
 class StylePreview {
  public:
-  // The converter command for a style, writing to `outputPath`.
-  using CommandFor = std::function<CommandLine(const ResolvedStyle& style, const std::string& outputPath)>;
+  // The converter command for a style, writing to its output path.
+  using CommandFor = ConverterCommandFor;
 
   struct Setup {
     const OutputFormat* format = nullptr;  // names the files, and the converter in messages
@@ -74,11 +75,10 @@ class StylePreview {
  private:
   void Present(PreviewState next);
   void StartConversion(const std::string& style);
-  void Finished(const ResolvedStyle& style, const std::string& output, const std::string& log, const ProgramEnd& end);
+  void Finished(const ConversionPlan& plan, const std::string& log, const ProgramEnd& end);
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
   void NoteMissingStyle(PreviewState& state, const ResolvedStyle& style) const;
-  ConversionProblem::Kind FailureKind(const ProgramEnd& end, const std::string& tail) const;
 
   Setup setup;
   std::unique_ptr<BackgroundPrograms> programs;

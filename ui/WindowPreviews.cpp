@@ -1,30 +1,25 @@
 #include "ui/WindowPreviews.h"
 
 #include <filesystem>
-#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <wx/timer.h>
 
 #include "conversion/InstallationLayout.h"
-#include "conversion/StyleCatalogue.h"
 #include "messages/Messages.h"
-#include "platform/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
 #include "platform/IndependentPrograms.h"
-#include "platform/Paths.h"
-#include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
+#include "preview/PreviewSession.h"
 #include "ui/DocumentFollower.h"
 #include "ui/EditorCommand.h"
 #include "ui/PdfPreviewPane.h"
-#include "preview/PreviewScheduler.h"
 #include "ui/WebPagePane.h"
 
 namespace {
 
-constexpr char kFolderPrefix[] = "quorel-preview";
 constexpr int kDrawnLimitMs = 2000;
 
 }  // namespace
@@ -48,29 +43,24 @@ class WindowPreviews::Impl {
   void DocumentGone();
   void OpenAt(PreviewPane* pane, const ConverterComplaint& complaint);
 
-  PreviewDocument document;
+  std::unique_ptr<EventLoopWakeups> wakeups;  // for the converters, the signals and the follower
+  PreviewSession session;
+  const PreviewDocument& document;  // the session's, as it changes
   std::string exeDir;
-  std::unique_ptr<PrivateFolder> folder;
-  std::unique_ptr<EventLoopWakeups> wakeups;
-  std::unique_ptr<PreviewScheduler> scheduler;  // its converters are watched by `wakeups`
   std::unique_ptr<EndingSignals> signals;
   std::unique_ptr<DocumentFollower> follower;
   std::vector<PreviewPane*> panes;  // owned by the window hierarchy
-  // Each window page's preview in the scheduler, kNoPreview where its page has none.
-  std::vector<std::size_t> previewOf;
-  static constexpr std::size_t kNoPreview = std::numeric_limits<std::size_t>::max();
   wxTimer drawnLimit;               // should the first page never report being drawn
   bool anyShown = false;
 };
 
 WindowPreviews::Impl::Impl(const std::string& rstFile, const std::string& exeDir,
                                std::function<void(int status)> quit)
-    : document(ChoosePreviewDocument(rstFile, SamplePath(exeDir))), exeDir(exeDir) {
-  // What a window killed outright left behind goes before this one adds its own.
-  PrivateFolder::RemoveAbandoned(kFolderPrefix);
-  folder = std::make_unique<PrivateFolder>(kFolderPrefix);
-  wakeups = NewEventLoopWakeups();
-  scheduler = std::make_unique<PreviewScheduler>();
+    : wakeups(NewEventLoopWakeups()),
+      session(rstFile, exeDir, *wakeups),
+      document(session.Document()),
+      exeDir(exeDir) {
+
   signals = WatchEndingSignals(*wakeups, [this, quit = std::move(quit)](int signal) {
     End();
     quit(128 + signal);
@@ -83,20 +73,14 @@ void WindowPreviews::Impl::Follow(const std::string& rstFile) {
     return;  // the sample stands in for good
   }
   DocumentFollower::Calls calls;
-  calls.present = [this, rstFile] {
-    std::error_code ignored;
-    // The sample gives way only to a document it would not stand in for.
-    return document.path == rstFile ? std::filesystem::exists(rstFile, ignored)
-                                    : ChoosePreviewDocument(rstFile, document.path).path == rstFile;
-  };
+  calls.present = [this, rstFile] { return session.DocumentPresent(rstFile); };
   calls.saved = [this, rstFile] { DocumentSaved(rstFile); };
   calls.gone = [this] { DocumentGone(); };
   follower = std::make_unique<DocumentFollower>(rstFile, *wakeups, std::move(calls));
 }
 
 void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
-  if (document.path != rstFile) {
-    document = {rstFile, PreviewDocumentReason::TheDocument};
+  if (session.TakeSavedDocument(rstFile)) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(rstFile, ignored).parent_path().string();
     for (PreviewPane* pane : panes) {
@@ -106,7 +90,7 @@ void WindowPreviews::Impl::DocumentSaved(const std::string& rstFile) {
   for (PreviewPane* pane : panes) {
     pane->SetNotice(wxString());
   }
-  scheduler->DocumentChanged();
+  session.Scheduler().DocumentChanged();
 }
 
 void WindowPreviews::Impl::DocumentGone() {
@@ -141,52 +125,35 @@ wxWindow* WindowPreviews::Impl::AddPane(wxWindow* page, const OutputFormat& form
   if (view == PreviewView::kWebPage) {
     std::error_code ignored;
     const std::string base = std::filesystem::absolute(document.path, ignored).lexically_normal().parent_path().string();
-    pane = NewWebPagePane(page, notice, std::move(failureText), {base, exeDir, folder->Path()},
+    pane = NewWebPagePane(page, notice, std::move(failureText), {base, exeDir, session.Folder().Path()},
                           WebViewModulePath(exeDir),
                           [](const std::string& shown, int error) { return BrowserFailureText(shown, error); });
   } else {
     pane = new PdfPreviewPane(page, notice, std::move(failureText));
   }
-  StylePreview::Setup setup;
-  setup.format = &format;
-  setup.command = std::move(command);
-  setup.folder = folder->Path();
-  setup.folderParent = folder->Parent();
-  setup.folderError = folder->Error();
-  setup.resolve = [this, &format](const std::string& style) { return ResolveStyle(format, style, this->exeDir); };
-  const std::string note = setup.folder.empty()
-                               ? std::string()
-                               : JoinPath(setup.folder, kRunningNotePrefix + std::string(format.switchName));
-  const std::size_t index = scheduler->AddPage(
-      // A preview only shows: nothing a document names is fetched for it.
-      std::move(setup),
-      NewBackgroundPrograms(*wakeups, note, Network::kUnreachable, WarmConverterScriptPath(exeDir)),
-      {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
-  pane->WhenDrawn([this, index] { scheduler->PageDrawn(index); });
+  const std::size_t index =
+      session.AddPage(format, std::move(command),
+                      {[pane](const PreviewState& state) { pane->ShowState(state); }, [pane] { pane->Reveal(); }});
+  pane->WhenDrawn([this, index] { session.Scheduler().PageDrawn(index); });
   pane->SetComplaintActions({[](ComplaintSeverity severity) { return ComplaintSeverityText(severity); },
                              [this, pane](const ConverterComplaint& complaint) { OpenAt(pane, complaint); }});
   panes.push_back(pane);
-  previewOf.push_back(index);
   return pane;
 }
 
-void WindowPreviews::Impl::Select(std::size_t page, const std::string& style) {
-  if (page < previewOf.size() && previewOf[page] != kNoPreview) {
-    scheduler->Select(previewOf[page], style);
-  }
-}
+void WindowPreviews::Impl::Select(std::size_t page, const std::string& style) { session.Select(page, style); }
 
 void WindowPreviews::Impl::PageShown(std::size_t page) {
-  if (page >= previewOf.size() || previewOf[page] == kNoPreview) {
+  const std::optional<std::size_t> preview = session.PreviewOf(page);
+  if (!preview) {
     return;
   }
-  const std::size_t preview = previewOf[page];
   if (!anyShown) {
     anyShown = true;
-    drawnLimit.Bind(wxEVT_TIMER, [this, preview](wxTimerEvent&) { scheduler->PageDrawn(preview); });
+    drawnLimit.Bind(wxEVT_TIMER, [this, shown = *preview](wxTimerEvent&) { session.Scheduler().PageDrawn(shown); });
     drawnLimit.StartOnce(kDrawnLimitMs);
   }
-  scheduler->PageShown(preview);
+  session.Scheduler().PageShown(*preview);
 }
 
 void WindowPreviews::Impl::End() {
@@ -194,8 +161,7 @@ void WindowPreviews::Impl::End() {
   if (follower) {
     follower->Stop();
   }
-  scheduler->End();
-  folder->Remove();
+  session.End();
 }
 
 WindowPreviews::WindowPreviews(const std::string& rstFile, const std::string& exeDir,

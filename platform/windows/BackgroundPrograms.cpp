@@ -10,7 +10,7 @@
 #include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/FileSizeWatch.h"
-#include "platform/windows/GuardedEnvironment.h"
+#include "preview/windows/GuardedEnvironment.h"
 #include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramHandles.h"
 #include "platform/windows/SystemError.h"

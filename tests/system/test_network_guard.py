@@ -1,5 +1,5 @@
 """The network guard that keeps a Windows preview's converter offline
-(platform/network-guard/sitecustomize.py, first on the converter's
+(preview/network-guard/sitecustomize.py, first on the converter's
 PYTHONPATH), run here with the real Debian rst2html and rst2pdf against a
 server on the loopback that records every request: nothing reaches it,
 what the document takes from its own folder still converts, and the result
@@ -16,7 +16,7 @@ import unittest
 from quorel_test import SOURCE
 from test_html_preview_viewer import RecordingServer, red_png
 
-GUARD = os.path.join(SOURCE, "platform", "network-guard")
+GUARD = os.path.join(SOURCE, "preview", "network-guard")
 
 # Each directive names the server with a path of its own, by address and by name.
 FETCHING = """

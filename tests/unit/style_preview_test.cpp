@@ -157,6 +157,56 @@ TEST_F(StylePreviewTest, AStylePathWithACommaIsGivenAsACopyInTheFolder) {
   EXPECT_EQ(ReadWhole(copy), "{\"pageSetup\": {}}");
 }
 
+// With no comma-free copy of such a style to be had, the converter would
+// run without it: the preview says so rather than show what was not chosen.
+TEST_F(StylePreviewTest, AStyleThatCouldNotBeCopiedShowsAsAFailure) {
+  const std::string styles = "/nowhere/Smith, Jones";
+  struct Case {
+    const char* name;
+    std::string folder;  // the preview's own
+    std::string reason;
+  };
+  const std::string splitFolder = folder.Path() + "/a,b";
+  ASSERT_EQ(mkdir(splitFolder.c_str(), 0755), 0);
+  const std::vector<Case> cases = {
+      // Why the copy failed is the file system's to say.
+      {"the style's file cannot be read", folder.Path(), ""},
+      {"the preview's folder holds a comma too", splitFolder, "its path holds a comma too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    StylePreview::Setup setup;
+    setup.format = &kOutputFormats[0];
+    setup.command = [](const ResolvedStyle& resolved, const std::string& output) {
+      return std::move(CommandLine("conv").Quoted(resolved.path).Word("-o").Quoted(output));
+    };
+    setup.resolve = [styles](const std::string& name) {
+      ResolvedStyle resolved;
+      resolved.recorded = resolved.name = name;
+      resolved.file = resolved.path = styles + "/" + name;
+      resolved.folder = styles;
+      return resolved;
+    };
+    setup.folder = c.folder;
+    preview = std::make_unique<StylePreview>(std::move(setup), std::make_unique<ScriptedPrograms>(&calls, &stops),
+                                             [](const PreviewState&) {});
+    preview->Select("a,b.json");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments[1], styles + "/a,b.json") << "the converter runs all the same, as a conversion's";
+    Finish(0, "%PDF-without-style");
+    EXPECT_EQ(preview->State().phase, Phase::kFailed);
+    const ConversionProblem& problem = preview->State().problem;
+    EXPECT_EQ(problem.error != 0, c.reason.empty());
+    const std::string reason = c.reason.empty() ? std::string(std::strerror(problem.error)) : c.reason;
+    EXPECT_EQ(PreviewFailureText(problem),
+              "The style file \"a,b.json\" lies in /nowhere/Smith, Jones, whose path holds a comma, where rst2pdf "
+              "would split it; a copy could not be made in " + c.folder + " (" + reason + "), so rst2pdf will "
+              "use its built-in default style instead. Move Quorel to a folder without a comma in its path.");
+    EXPECT_EQ(Entries(c.folder).count("pdf-1.pdf"), 0u) << "its output goes";
+  }
+}
+
 TEST_F(StylePreviewTest, LatestSelectionWins) {
   StylePreview& preview = Make();
   preview.Select("slow.json");

@@ -1076,7 +1076,7 @@ class QuorelExeTest(unittest.TestCase):
         with open(seen, encoding="ascii") as file:
             self.assertEqual(json.loads(file.readline()), private + "\\network-guard;" + users)
         with open(seen + ".sitecustomize.py", "rb") as guard, \
-                open(os.path.join(SOURCE, "platform", "network-guard", "sitecustomize.py"), "rb") as source:
+                open(os.path.join(SOURCE, "preview", "network-guard", "sitecustomize.py"), "rb") as source:
             self.assertEqual(guard.read(), source.read())
         self.assertFalse(os.path.exists(self.unix_path(private)), "the private folder goes with the window")
 

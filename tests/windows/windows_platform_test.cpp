@@ -19,7 +19,7 @@
 #include "platform/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
-#include "platform/NetworkGuard.h"
+#include "preview/NetworkGuard.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/Process.h"

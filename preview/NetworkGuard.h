@@ -4,7 +4,7 @@
 
 // The guard that keeps a Python program off the network where the system
 // lends an unprivileged program no network cut for its children (Windows):
-// platform/network-guard/sitecustomize.py, written as kNetworkGuardFileName
+// preview/network-guard/sitecustomize.py, written as kNetworkGuardFileName
 // into a folder named kNetworkGuardFolderName, which is put first on the
 // program's PYTHONPATH; Python runs it at start-up, and it then runs the
 // user's own sitecustomize, if any. It holds for a program that is Python

@@ -1,4 +1,4 @@
-#include "platform/windows/GuardedEnvironment.h"
+#include "preview/windows/GuardedEnvironment.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "platform/NetworkGuard.h"
+#include "preview/NetworkGuard.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/windows/SystemError.h"

@@ -1,4 +1,4 @@
-#include "platform/NetworkGuard.h"
+#include "preview/NetworkGuard.h"
 
 #include "platform/Paths.h"
 
