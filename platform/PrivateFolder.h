@@ -31,5 +31,9 @@ class PrivateFolder {
   int error = 0;
 };
 
+// The process that made the private folder `name` ("<prefix>-<pid>-" and
+// six letters), 0 when the name is not one of `prefix`'s.
+unsigned long OwnerOfPrivateFolder(const std::string& name, const std::string& prefix);
+
 // Names of the notes of running programs inside a private folder.
 inline constexpr char kRunningNotePrefix[] = ".running-";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/FileWatch.h"
-#include "platform/Paths.h"
+#include "platform/FolderWay.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 
@@ -27,50 +27,6 @@ constexpr std::uint32_t kNameEvents =
 constexpr std::uint32_t kPlaceEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
 constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::size_t kReadSize = std::size_t{16} * 1024;
-
-// One name looked for in one watched folder: the document's (or its
-// target's), or a folder on the way to it.
-struct Lookout {
-  std::string name;
-  bool document = false;
-};
-
-// The folders on the way to `path`'s name, each with the name it holds:
-// the file's own folder last. A relative path's way starts at ".".
-std::vector<std::pair<std::string, Lookout>> WayTo(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string::size_type at = 0;
-  while (at <= path.size()) {
-    const std::string::size_type slash = path.find('/', at);
-    const std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    if (slash == std::string::npos) {
-      break;
-    }
-    at = slash + 1;
-  }
-  std::vector<std::pair<std::string, Lookout>> way;
-  std::string folder = !path.empty() && path[0] == '/' ? "/" : ".";
-  for (std::size_t index = 0; index < parts.size(); ++index) {
-    const bool last = index + 1 == parts.size();
-    way.push_back({folder, {parts[index], last}});
-    if (folder != "/") {
-      folder += '/';
-    }
-    folder += parts[index];
-  }
-  return way;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind(kPathSeparator);
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? std::string(1, kPathSeparator) : path.substr(0, slash);
-}
 
 // Where `path` leads through every link, or "" when it leads nowhere yet.
 std::string Target(const std::string& path) {
@@ -99,43 +55,45 @@ class InotifyFileWatch final : public FileWatch {
       std::string folder;
       std::uint32_t mask = 0;
       std::vector<Lookout> lookouts;
+      bool ownFolder = false;
     };
     std::map<std::pair<dev_t, ino_t>, Wanted> wanted;
     int ownFolderError = 0;
-    for (const std::string& followed : {path, Target(path)}) {
-      for (const auto& [folder, lookout] : WayTo(followed)) {
-        struct stat status {};
-        const int missing = sys.Stat(folder.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-        if (missing != 0) {
-          if (followed == path) {
-            ownFolderError = missing;
-          }
-          break;  // nothing further on this way: the folder before it tells when it is back
+    for (const FolderToWatch& place : FoldersToWatch(path, Target(path))) {
+      struct stat status {};
+      const int missing = sys.Stat(place.folder.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+      if (missing != 0) {
+        if (place.ownFolder) {
+          ownFolderError = missing;
         }
-        // A folder on the way is watched for its own removal or move; its
-        // parent for the name only while the name is missing or a link, so
-        // that others' files in folders above wake nothing.
-        std::uint32_t mask = kFolderEvents;
-        if (lookout.document) {
-          mask |= kNameEvents;
-        } else {
+        continue;  // the folder before it tells when it is back
+      }
+      // A folder on the way is watched for its own removal or move; for the
+      // next name only while that is missing or no folder: inotify cannot
+      // tell folders' names from files'.
+      std::uint32_t mask = kFolderEvents;
+      if (place.HoldsDocument()) {
+        mask |= kNameEvents;
+      } else {
+        for (const Lookout& lookout : place.lookouts) {
           struct stat next {};
-          const std::string child = folder == "/" ? "/" + lookout.name : folder + "/" + lookout.name;
+          const std::string child = place.folder == "/" ? "/" + lookout.name : place.folder + "/" + lookout.name;
           if (::lstat(child.c_str(), &next) != 0 || !S_ISDIR(next.st_mode)) {
             mask |= kPlaceEvents;
           }
         }
-        Wanted& entry = wanted[{status.st_dev, status.st_ino}];
-        entry.folder = folder;
-        entry.mask |= mask;
-        entry.lookouts.push_back(lookout);
       }
+      Wanted& entry = wanted[{status.st_dev, status.st_ino}];
+      entry.folder = place.folder;
+      entry.mask |= mask;
+      entry.ownFolder = entry.ownFolder || place.ownFolder;
+      entry.lookouts.insert(entry.lookouts.end(), place.lookouts.begin(), place.lookouts.end());
     }
     std::map<int, std::vector<Lookout>> now;
     for (const auto& [key, entry] : wanted) {
       const int wd = sys.InotifyAddWatch(fd, entry.folder.c_str(), entry.mask | IN_ONLYDIR);
       if (wd < 0) {
-        if (ownFolderError == 0 && entry.folder == FolderOf(path)) {
+        if (ownFolderError == 0 && entry.ownFolder) {
           ownFolderError = errno;
         }
         continue;  // gone meanwhile: the folder before it tells
@@ -221,6 +179,8 @@ class InotifyFileWatch final : public FileWatch {
 }  // namespace
 
 const FolderWatcher kFolderWatcher = FolderWatcher::kInotify;
+
+bool SameFileName(const std::string& one, const std::string& other) { return one == other; }
 
 std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
   SystemCalls& sys = CurrentSystemCalls();

@@ -1,146 +1,176 @@
-#include "platform/AtomicFile.h"
-
 #include <windows.h>
+#include <ntdef.h>
 
 #include <cerrno>
-#include <cwchar>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
-#include "platform/ReplacementNames.h"
+#include "platform/AtomicFilePrimitives.h"
+#include "platform/FolderNames.h"
 #include "platform/windows/FileHandle.h"
+#include "platform/windows/FinalPath.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
-namespace {
-
-struct PathParts {
-  std::wstring folder;  // "" for a bare name, otherwise ends in a separator
-  std::wstring name;
+struct NewFileHandle {
+  HANDLE file;
 };
 
-PathParts Split(const std::wstring& path) {
-  const std::wstring::size_type separator = path.find_last_of(L"\\:");
-  if (separator == std::wstring::npos) {
-    return {std::wstring(), path};
+void NewFileClose::operator()(NewFileHandle* handle) const {
+  const std::unique_ptr<NewFileHandle> owned(handle);
+  CurrentWindowsCalls().Close(owned->file);
+}
+
+// Hidden while it is a temporary file; CREATE_NEW fails on any name that is
+// taken, a link included.
+OwnedNewFile CreateNewFile(const std::string& path, int& error) {
+  HANDLE const file =
+      CurrentWindowsCalls().Create(WidePath(path).c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastErrorAsErrno();
+    return nullptr;
   }
-  return {path.substr(0, separator + 1), path.substr(separator + 1)};
+  return OwnedNewFile(std::make_unique<NewFileHandle>(NewFileHandle{file}).release());
 }
 
-HANDLE CreateNew(const std::wstring& path) {
-  return CurrentWindowsCalls().Create(path.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
-}
+// A new file takes the folder's permissions, as the old one did.
+void TakePermissions(NewFileHandle& /*file*/, const std::string& /*replaced*/) {}
 
-HANDLE CreateNewTemporary(const std::wstring& path, std::wstring& temporary) {
-  const PathParts parts = Split(path);
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = TemporaryNameFor(parts.folder, parts.name, GetCurrentProcessId(), attempt);
-    HANDLE const handle = CreateNew(temporary);
-    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
-      return handle;
-    }
-  }
-  SetLastError(ERROR_FILE_EXISTS);
-  return INVALID_HANDLE_VALUE;
-}
-
-bool WriteAll(HANDLE file, const std::string& bytes) {
+int WriteAndFlush(NewFileHandle& file, const std::string& bytes) {
+  WindowsCalls& calls = CurrentWindowsCalls();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t left = bytes.size() - done;
     const DWORD ask = left > 1U << 30 ? DWORD{1U << 30} : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!CurrentWindowsCalls().Write(file, bytes.data() + done, ask, &written)) {
-      return false;
+    if (!calls.Write(file.file, bytes.data() + done, ask, &written)) {
+      return LastErrorAsErrno();
     }
     if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
+      return ErrnoFromWindowsError(ERROR_WRITE_FAULT);
     }
     done += written;
   }
-  return true;
+  return calls.Flush(file.file) ? 0 : LastErrorAsErrno();
 }
 
-bool Runs(DWORD pid) {
-  HANDLE const process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) {
-    return GetLastError() == ERROR_ACCESS_DENIED;  // another user's, still running
-  }
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return running;
+int CloseNewFile(OwnedNewFile file) {
+  const std::unique_ptr<NewFileHandle> owned(file.release());
+  return CurrentWindowsCalls().Close(owned->file) ? 0 : LastErrorAsErrno();
 }
 
-// A run killed while saving leaves its temporary file behind. Those of
-// processes that no longer run are removed; a save running in another
-// process at this moment keeps its own.
-void RemoveLeftoverTemporaries(const std::wstring& path) {
-  const PathParts parts = Split(path);
-  const std::wstring prefix = TemporaryPrefixFor(parts.name);
-  WIN32_FIND_DATAW found{};
-  HANDLE const search = FindFirstFileW((parts.folder + prefix + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    return;
+// The rename is written through, so that it is on the disk when it returns.
+int PutInPlace(const std::string& temporary, const std::string& path) {
+  WindowsCalls& calls = CurrentWindowsCalls();
+  const std::wstring from = WidePath(temporary);
+  // The new file is not hidden once it is the settings file.
+  calls.SetAttributes(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return calls.Move(from.c_str(), WidePath(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : LastErrorAsErrno();
+}
+
+// PutInPlace wrote the folder's entry through already.
+void FlushFolderOf(const std::string& /*path*/) {}
+
+void RemoveFile(const std::string& path) { CurrentWindowsCalls().Delete(WidePath(path).c_str()); }
+
+// The system's copy fails rather than replace a name that is taken.
+int KeepUnderNewName(const std::string& path, const std::string& keptPath) {
+  if (CurrentWindowsCalls().Copy(WidePath(path).c_str(), WidePath(keptPath).c_str(), TRUE)) {
+    return 0;
   }
-  do {
-    const std::wstring name = found.cFileName;
-    const unsigned long pid = ProcessOfTemporary(name, prefix);
-    if (pid == 0 || pid == GetCurrentProcessId()) {
-      continue;
+  return LastErrorAsErrno();
+}
+
+namespace {
+
+// Where the symbolic link or junction `path` leads, as written in it: for
+// a link whose target is missing, which cannot be opened through. ENOENT
+// when nothing is there, EINVAL when it is no such link.
+int ReadLinkItself(const std::wstring& path, std::wstring& target) {
+  WindowsCalls& calls = CurrentWindowsCalls();
+  const FileHandle link(calls.Create(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS));
+  if (!link.Valid()) {
+    return LastErrorAsErrno();
+  }
+  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  if (!calls.ReparseData(link.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got) ||
+      got < offsetof(REPARSE_DATA_BUFFER, GenericReparseBuffer)) {
+    return EINVAL;
+  }
+  const auto* data = reinterpret_cast<const REPARSE_DATA_BUFFER*>(buffer.data());
+  std::size_t names = 0;  // where the names start in `buffer`
+  USHORT offset = 0;
+  USHORT length = 0;
+  bool relative = false;
+  if (data->ReparseTag == IO_REPARSE_TAG_SYMLINK) {
+    const auto& symbolic = data->SymbolicLinkReparseBuffer;
+    names = offsetof(REPARSE_DATA_BUFFER, SymbolicLinkReparseBuffer.PathBuffer);
+    offset = symbolic.SubstituteNameOffset;
+    length = symbolic.SubstituteNameLength;
+    relative = (symbolic.Flags & SYMLINK_FLAG_RELATIVE) != 0;
+  } else if (data->ReparseTag == IO_REPARSE_TAG_MOUNT_POINT) {
+    names = offsetof(REPARSE_DATA_BUFFER, MountPointReparseBuffer.PathBuffer);
+    offset = data->MountPointReparseBuffer.SubstituteNameOffset;
+    length = data->MountPointReparseBuffer.SubstituteNameLength;
+  } else {
+    return EINVAL;
+  }
+  if (names + offset + length > got) {
+    return EINVAL;
+  }
+  target.resize(length / sizeof(WCHAR));
+  std::memcpy(target.data(), buffer.data() + names + offset, target.size() * sizeof(WCHAR));
+  // A whole path is written in the system's own form, \??\C:\...
+  const std::wstring system = L"\\??\\";
+  if (!relative && target.compare(0, system.size(), system) == 0) {
+    target.erase(0, system.size());
+    if (target.compare(0, 4, L"UNC\\") == 0) {
+      target.replace(0, 4, L"\\\\");
     }
-    if (!Runs(static_cast<DWORD>(pid))) {
-      DeleteFileW((parts.folder + name).c_str());
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  }
+  return 0;
 }
 
 }  // namespace
 
-// The bytes reach the disk before the rename, and the rename itself is
-// written through, so that after a crash the file is the old one or the new
-// one, whole.
-FileResult WriteFileAtomically(const std::string& givenPath, const std::string& bytes) {
-  const std::wstring path = WidePath(givenPath);
-  std::wstring temporary;
-  FileHandle file(CreateNewTemporary(path, temporary));
-  if (!file.Valid()) {
-    return {LastErrorAsErrno()};
+// Windows opens a file through every link on the way and says where it
+// arrived, so the whole way is one step here; only a link whose target is
+// missing is read as itself.
+int FollowLinkOnce(const std::string& path, std::string& target) {
+  const std::wstring given = WidePath(path);
+  const std::wstring arrived = FinalPathOf(given);
+  if (arrived.empty()) {
+    std::wstring written;
+    const int error = ReadLinkItself(given, written);
+    if (error == 0) {
+      target = Utf16ToUtf8(written);
+    }
+    return error;
   }
-  if (!WriteAll(file.Get(), bytes) || !CurrentWindowsCalls().Flush(file.Get())) {
-    const int error = LastErrorAsErrno();
-    file.Close();
-    CurrentWindowsCalls().Delete(temporary.c_str());
-    return {error};
+  wchar_t whole[MAX_PATH + 1] = {};
+  const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH + 1, whole, nullptr);
+  const std::wstring full = length > 0 && length <= MAX_PATH ? std::wstring(whole, length) : given;
+  if (CompareStringOrdinal(full.c_str(), static_cast<int>(full.size()), arrived.c_str(),
+                           static_cast<int>(arrived.size()), TRUE) == CSTR_EQUAL) {
+    return EINVAL;
   }
-  if (!file.Close()) {
-    const int error = LastErrorAsErrno();
-    CurrentWindowsCalls().Delete(temporary.c_str());
-    return {error};
-  }
-  // The new file is not hidden once it is the settings file.
-  SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!CurrentWindowsCalls().Move(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = LastErrorAsErrno();
-    CurrentWindowsCalls().Delete(temporary.c_str());
-    return {error};
-  }
-  RemoveLeftoverTemporaries(path);
-  return {};
+  target = Utf16ToUtf8(arrived);
+  return 0;
 }
 
-FileResult KeepCopy(const std::string& givenPath, const std::string& keptBase, std::string& keptPath) {
-  const std::wstring path = WidePath(givenPath);
-  for (int number = 0; number < kKeptCopyNames; ++number) {
-    keptPath = KeptCopyName(keptBase, number);
-    // Fails rather than replace a name that is taken.
-    if (CurrentWindowsCalls().Copy(path.c_str(), WidePath(keptPath).c_str(), TRUE)) {
-      return {};
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return {ErrnoFromWindowsError(error)};
-    }
+bool ListFolderNames(const std::string& folder, std::vector<std::string>& names) {
+  std::vector<std::wstring> wide;
+  if (!CurrentWindowsCalls().ListFolder(WidePath(folder).c_str(), wide)) {
+    return false;
   }
-  return {EEXIST};
+  for (const std::wstring& name : wide) {
+    names.push_back(Utf16ToUtf8(name));
+  }
+  return true;
 }

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "platform/FileWatch.h"
+#include "platform/FolderWay.h"
 #include "platform/windows/FileHandle.h"
+#include "platform/windows/FinalPath.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
 namespace {
@@ -28,89 +31,16 @@ constexpr DWORD kNameChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE
 // written beside the way wake nothing.
 constexpr DWORD kWayChanges = FILE_NOTIFY_CHANGE_DIR_NAME;
 
-bool SameName(const std::wstring& one, const wchar_t* other, std::size_t otherLength) {
-  // Windows' own rule for file names: case does not count.
-  return CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other, static_cast<int>(otherLength),
-                              TRUE) == CSTR_EQUAL;
-}
-
-bool SameName(const std::wstring& one, const std::wstring& other) { return SameName(one, other.c_str(), other.size()); }
-
 // Whether `folder` lies inside `above`, however deep.
-bool Inside(const std::wstring& folder, const std::wstring& above) {
-  if (folder.size() <= above.size() || !SameName(above, folder.c_str(), above.size())) {
+bool Inside(const std::string& folder, const std::string& above) {
+  if (folder.size() <= above.size() || !SameFileName(above, folder.substr(0, above.size()))) {
     return false;
   }
-  return above.back() == L'\\' || folder[above.size()] == L'\\';
+  return above.back() == '\\' || folder[above.size()] == '\\';
 }
 
-// One name looked for in a folder: the document's (or its target's), or the
-// next folder on the way to it.
-struct Lookout {
-  std::wstring name;
-  bool document = false;
-};
-
-bool operator==(const Lookout& one, const Lookout& other) {
-  return one.document == other.document && SameName(one.name, other.name);
-}
-
-// A folder to watch, with every name looked for in it.
-struct Place {
-  std::wstring folder;
-  std::vector<Lookout> lookouts;
-};
-
-// Adds the folders from the root down to `document`'s own, each with the
-// name it holds on the way; a folder already there is given the name too.
-void AddWayTo(const fs::path& document, std::vector<Place>& places) {
-  fs::path folder = document.root_path();
-  const fs::path parts = document.relative_path();
-  for (auto part = parts.begin(); part != parts.end(); ++part) {
-    const Lookout lookout{part->wstring(), std::next(part) == parts.end()};
-    auto place = std::find_if(places.begin(), places.end(),
-                              [&folder](const Place& one) { return SameName(one.folder, folder.wstring()); });
-    if (place == places.end()) {
-      places.push_back({folder.wstring(), {}});
-      place = std::prev(places.end());
-    }
-    if (std::find(place->lookouts.begin(), place->lookouts.end(), lookout) == place->lookouts.end()) {
-      place->lookouts.push_back(lookout);
-    }
-    folder /= *part;
-  }
-}
-
-// Where `document` leads through every link; empty when it leads nowhere
-// (not there yet, or a link to nothing).
-fs::path Target(const fs::path& document) {
-  WindowsCalls& calls = CurrentWindowsCalls();
-  // No access asked: only its name is wanted, and nobody is kept from it.
-  const FileHandle file(calls.Create(document.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
-  if (!file.Valid()) {
-    return fs::path();
-  }
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD size = calls.FinalPath(file.Get(), path.data(), static_cast<DWORD>(path.size()));
-  if (size >= path.size()) {
-    path.resize(size);
-    size = calls.FinalPath(file.Get(), path.data(), static_cast<DWORD>(path.size()));
-  }
-  if (size == 0 || size >= path.size()) {
-    return fs::path();
-  }
-  path.resize(size);
-  // Given as \\?\C:\... or \\?\UNC\server\share\...
-  const std::wstring network = L"\\\\?\\UNC\\";
-  const std::wstring local = L"\\\\?\\";
-  if (path.compare(0, network.size(), network) == 0) {
-    path = L"\\\\" + path.substr(network.size());
-  } else if (path.compare(0, local.size(), local) == 0) {
-    path = path.substr(local.size());
-  }
-  return fs::path(path);
-}
+// Where `document` leads through every link; empty when it leads nowhere.
+std::string Target(const std::string& document) { return Utf16ToUtf8(FinalPathOf(Utf8ToUtf16(document))); }
 
 // ReadDirectoryChangesW's own failures as errno values: a drive whose file
 // system reports no changes (some network and virtual drives), and the
@@ -135,31 +65,29 @@ int ReadFailureAsErrno(DWORD code) {
 // buffer and sets the watch's one event.
 class FolderRead {
  public:
-  FolderRead(Place place, HANDLE folder, HANDLE ready) : place(std::move(place)), folder(folder) {
+  FolderRead(FolderToWatch place, HANDLE folder, HANDLE ready) : place(std::move(place)), folder(folder) {
     overlapped.hEvent = ready;
   }
   ~FolderRead() {
     if (pending) {
       // The system writes into the buffer until the read is over.
-      CancelIoEx(folder.Get(), &overlapped);
+      CurrentWindowsCalls().CancelRead(folder.Get(), &overlapped);
       while (!HasOverlappedIoCompleted(&overlapped)) {
-        Sleep(1);
+        CurrentWindowsCalls().Sleep(std::chrono::milliseconds(1));
       }
     }
   }
   FolderRead(const FolderRead&) = delete;
   FolderRead& operator=(const FolderRead&) = delete;
 
-  const Place& Watches() const { return place; }
+  const FolderToWatch& Watches() const { return place; }
   bool Failed() const { return failed; }
 
   // Asks for the next changes; false, with the last error set, when the
   // folder cannot be read.
   bool Start() {
-    const bool document = std::any_of(place.lookouts.begin(), place.lookouts.end(),
-                                      [](const Lookout& lookout) { return lookout.document; });
     pending = CurrentWindowsCalls().ReadChanges(folder.Get(), buffer.data(), kReadSize,
-                                                document ? kNameChanges : kWayChanges, &overlapped) != 0;
+                                                place.HoldsDocument() ? kNameChanges : kWayChanges, &overlapped) != 0;
     failed = !pending;
     return pending;
   }
@@ -195,9 +123,10 @@ class FolderRead {
       // A folder on the way counts when it is made, removed or renamed, not
       // when what is in it changes (its time of last write).
       const bool placed = change->Action != FILE_ACTION_MODIFIED;
+      const std::string name =
+          Utf16ToUtf8(std::wstring(change->FileName, change->FileNameLength / sizeof(wchar_t)));
       for (const Lookout& lookout : place.lookouts) {
-        if ((lookout.document || placed) &&
-            SameName(lookout.name, change->FileName, change->FileNameLength / sizeof(wchar_t))) {
+        if ((lookout.document || placed) && SameFileName(lookout.name, name)) {
           touched = true;
           wayChanged = wayChanged || !lookout.document;
         }
@@ -211,7 +140,7 @@ class FolderRead {
   }
 
  private:
-  Place place;
+  FolderToWatch place;
   FileHandle folder;
   OVERLAPPED overlapped{};
   alignas(DWORD) std::array<BYTE, kReadSize> buffer{};
@@ -220,8 +149,9 @@ class FolderRead {
 };
 
 // Opens `folder` for reading its changes; the errno value when it cannot.
-int OpenFolder(const std::wstring& folder, FileHandle& handle) {
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
+int OpenFolder(const std::string& name, FileHandle& handle) {
+  const std::wstring folder = WidePath(name);
+  const DWORD attributes = CurrentWindowsCalls().Attributes(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return LastErrorAsErrno();
   }
@@ -243,21 +173,15 @@ int OpenFolder(const std::wstring& folder, FileHandle& handle) {
 // renamed away and back, or a link pointed elsewhere, is followed.
 class DirectoryChangesWatch final : public FileWatch {
  public:
-  DirectoryChangesWatch(HANDLE ready, fs::path document) : ready(ready), document(std::move(document)) {}
+  DirectoryChangesWatch(HANDLE ready, std::string document) : ready(ready), document(std::move(document)) {}
 
   // The errno value of watching the document's own folder, 0 when it is watched.
   int Arm() {
     target = Target(document);
-    std::vector<Place> places;
-    AddWayTo(document, places);
-    if (!target.empty() && !SameName(target.wstring(), document.wstring())) {
-      AddWayTo(target, places);
-    }
-    const std::wstring ownFolder = document.parent_path().wstring();
     int ownFolderError = ENOENT;
     std::vector<std::unique_ptr<FolderRead>> now;
-    for (Place& place : places) {
-      const bool own = SameName(place.folder, ownFolder);
+    for (FolderToWatch& place : FoldersToWatch(document, target)) {
+      const bool own = place.ownFolder;
       std::unique_ptr<FolderRead> kept = Kept(place);
       if (!kept) {
         FileHandle folder;
@@ -288,29 +212,29 @@ class DirectoryChangesWatch final : public FileWatch {
   std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(ready.Get()); }
 
   bool Wait(int timeoutMs) override {
-    return WaitForSingleObject(ready.Get(), timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs)) ==
+    return CurrentWindowsCalls().WaitFor(ready.Get(), timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs)) ==
            WAIT_OBJECT_0;
   }
 
   FolderChanges TakeChanges() override {
     FolderChanges changes;
     // Before looking: a read that completes meanwhile sets it again.
-    ResetEvent(ready.Get());
-    std::vector<std::wstring> changed;
+    CurrentWindowsCalls().Unsignal(ready.Get());
+    std::vector<std::string> changed;
     for (const std::unique_ptr<FolderRead>& read : reads) {
       if (read->Take(changes.touched)) {
         changed.push_back(read->Watches().folder);
       }
     }
     // A save through a link may be a link pointed elsewhere.
-    const bool retargeted = changes.touched && !SameName(Target(document).wstring(), target.wstring());
+    const bool retargeted = changes.touched && !SameFileName(Target(document), target);
     if (!changed.empty() || retargeted) {
       // What lies below a changed place on the way may be other folders
       // now, under the same names: those are opened anew.
       reads.erase(std::remove_if(reads.begin(), reads.end(),
                                  [&changed](const std::unique_ptr<FolderRead>& read) {
                                    return read->Failed() ||
-                                          std::any_of(changed.begin(), changed.end(), [&read](const std::wstring& above) {
+                                          std::any_of(changed.begin(), changed.end(), [&read](const std::string& above) {
                                             return Inside(read->Watches().folder, above);
                                           });
                                  }),
@@ -324,10 +248,10 @@ class DirectoryChangesWatch final : public FileWatch {
  private:
   // The read already running for `place`, taken out of `reads`, if it still
   // reads and looks for the same names.
-  std::unique_ptr<FolderRead> Kept(const Place& place) {
+  std::unique_ptr<FolderRead> Kept(const FolderToWatch& place) {
     std::unique_ptr<FolderRead> kept;
     for (auto& read : reads) {
-      if (read && !read->Failed() && SameName(read->Watches().folder, place.folder) &&
+      if (read && !read->Failed() && SameFileName(read->Watches().folder, place.folder) &&
           read->Watches().lookouts == place.lookouts) {
         kept = std::move(read);
         break;
@@ -337,14 +261,25 @@ class DirectoryChangesWatch final : public FileWatch {
   }
 
   FileHandle ready;
-  fs::path document;
-  fs::path target;  // where the document led when last armed
+  std::string document;
+  std::string target;  // where the document led when last armed
   std::vector<std::unique_ptr<FolderRead>> reads;
 };
 
 }  // namespace
 
 const FolderWatcher kFolderWatcher = FolderWatcher::kDirectoryChanges;
+
+// Windows' own rule for file names: case does not count.
+bool SameFileName(const std::string& one, const std::string& other) {
+  if (one == other) {
+    return true;
+  }
+  const std::wstring wideOne = Utf8ToUtf16(one);
+  const std::wstring wideOther = Utf8ToUtf16(other);
+  return CompareStringOrdinal(wideOne.c_str(), static_cast<int>(wideOne.size()), wideOther.c_str(),
+                              static_cast<int>(wideOther.size()), TRUE) == CSTR_EQUAL;
+}
 
 std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
   std::error_code absoluteError;
@@ -354,12 +289,12 @@ std::unique_ptr<FileWatch> WatchFile(const std::string& filePath, int& error) {
     return nullptr;
   }
   // Manual reset: one completion may stand for several reads.
-  HANDLE const ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE const ready = CurrentWindowsCalls().NewEvent();
   if (ready == nullptr) {
     error = LastErrorAsErrno();
     return nullptr;
   }
-  auto watch = std::make_unique<DirectoryChangesWatch>(ready, document);
+  auto watch = std::make_unique<DirectoryChangesWatch>(ready, Utf16ToUtf8(document.wstring()));
   error = watch->Arm();
   if (error != 0) {
     return nullptr;

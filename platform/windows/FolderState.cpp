@@ -8,7 +8,7 @@
 namespace {
 
 // INVALID_FILE_ATTRIBUTES when nothing is there.
-DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(WidePath(path).c_str()); }
+DWORD AttributesOf(const std::string& path) { return CurrentWindowsCalls().Attributes(WidePath(path).c_str()); }
 
 }  // namespace
 

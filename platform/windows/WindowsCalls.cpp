@@ -1,5 +1,7 @@
 #include "platform/windows/WindowsCalls.h"
 
+#include <winioctl.h>
+
 #include <thread>
 
 namespace {
@@ -64,6 +66,38 @@ BOOL WindowsCalls::OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* 
 }
 DWORD WindowsCalls::FinalPath(HANDLE file, wchar_t* path, DWORD size) {
   return ::GetFinalPathNameByHandleW(file, path, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+}
+HANDLE WindowsCalls::OpenToWait(DWORD pid) { return ::OpenProcess(SYNCHRONIZE, FALSE, pid); }
+BOOL WindowsCalls::ListFolder(const wchar_t* folder, std::vector<std::wstring>& names) {
+  std::wstring pattern = folder;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') {
+    pattern += L'\\';
+  }
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE const search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND;  // nothing at all in it, not even "."
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") {
+      names.push_back(name);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return TRUE;
+}
+DWORD WindowsCalls::Attributes(const wchar_t* path) { return ::GetFileAttributesW(path); }
+BOOL WindowsCalls::SetAttributes(const wchar_t* path, DWORD attributes) {
+  return ::SetFileAttributesW(path, attributes);
+}
+BOOL WindowsCalls::MakeFolder(const wchar_t* path) { return ::CreateDirectoryW(path, nullptr); }
+HANDLE WindowsCalls::NewEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+BOOL WindowsCalls::Unsignal(HANDLE event) { return ::ResetEvent(event); }
+BOOL WindowsCalls::CancelRead(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
+BOOL WindowsCalls::ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got) {
+  return ::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, size, got, nullptr);
 }
 std::chrono::steady_clock::time_point WindowsCalls::Now() { return std::chrono::steady_clock::now(); }
 void WindowsCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

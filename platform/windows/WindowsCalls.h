@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Every Windows call the settings file, the command runner, the preview
 // runner and the file watch make goes through this one object, as Linux's go
@@ -48,6 +50,23 @@ class WindowsCalls {
   virtual BOOL OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* got);
   // The path `file` was opened at, every link on the way followed.
   virtual DWORD FinalPath(HANDLE file, wchar_t* path, DWORD size);
+  // What the leftovers' cleaning, the private folders and the file watch ask:
+  // a process opened only to wait on (null when it cannot be), the names in
+  // a folder (without "." and ".."; false when it cannot be read), a path's
+  // attributes (INVALID_FILE_ATTRIBUTES when nothing is there) and setting
+  // them, a new folder, and the watch's event and cancelled reads.
+  virtual HANDLE OpenToWait(DWORD pid);
+  virtual BOOL ListFolder(const wchar_t* folder, std::vector<std::wstring>& names);
+  virtual DWORD Attributes(const wchar_t* path);
+  virtual BOOL SetAttributes(const wchar_t* path, DWORD attributes);
+  virtual BOOL MakeFolder(const wchar_t* path);
+  // A manual-reset event, not set; and setting it back to not set.
+  virtual HANDLE NewEvent();
+  virtual BOOL Unsignal(HANDLE event);
+  virtual BOOL CancelRead(HANDLE file, OVERLAPPED* overlapped);
+  // What a link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) holds: its
+  // reparse data (FSCTL_GET_REPARSE_POINT).
+  virtual BOOL ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got);
   // The monotonic clock, and a pause on it: a test can make time pass.
   virtual std::chrono::steady_clock::time_point Now();
   virtual void Sleep(std::chrono::milliseconds duration);

@@ -362,4 +362,52 @@ TEST_F(AtomicFile, KeepCopyOfALinkedFileKeepsItsBytes) {
   EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
+// The leftovers' rule asked through the system's own answer: a temporary of
+// a process that may still run (another user's, or one the system would not
+// say about) stays; nor does a folder that cannot be listed fail the save.
+class LeftoverCalls : public SystemCalls {
+ public:
+  int killAnswer = ESRCH;
+  bool listFails = false;
+  int Kill(pid_t /*pid*/, int /*signal*/) override {
+    errno = killAnswer;
+    return killAnswer == 0 ? 0 : -1;
+  }
+  bool ListFolder(const char* folder, std::vector<std::string>& names) override {
+    return !listFails && SystemCalls::ListFolder(folder, names);
+  }
+};
+
+TEST_F(AtomicFile, LeftoversStayUnlessTheirProcessIsPlainlyGone) {
+  const std::string leftover = ".config.xml.tmp-5001-0";
+  const struct {
+    const char* name;
+    int killAnswer;
+    bool listFails;
+    bool removed;
+  } cases[] = {
+      {"gone", ESRCH, false, true},
+      {"running", 0, false, false},
+      {"another user's", EPERM, false, false},
+      {"the system would not say", EINVAL, false, false},
+      {"the folder cannot be listed", ESRCH, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWhole(folder + "/" + leftover, "half");
+    LeftoverCalls calls;
+    calls.killAnswer = c.killAnswer;
+    calls.listFails = c.listFails;
+    FileResult result;
+    {
+      ScopedSystemCalls scoped(calls);
+      result = WriteFileAtomically(path, newBytes);
+    }
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(ReadWhole(path), newBytes);
+    EXPECT_EQ(Entries(folder).count(leftover), c.removed ? 0U : 1U);
+    std::filesystem::remove(folder + "/" + leftover);
+  }
+}
+
 }  // namespace

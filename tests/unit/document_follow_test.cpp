@@ -12,6 +12,7 @@
 
 #include "conversion/DocumentFollow.h"
 #include "platform/FileWatch.h"
+#include "platform/FolderWay.h"
 #include "test_files.h"
 
 namespace {
@@ -187,6 +188,45 @@ TEST(FileWatch, FollowsTheWayToTheDocumentAndALinksTarget) {
       EXPECT_FALSE(changes.folderGone);
     }
     EXPECT_EQ(touched, step.touched);
+  }
+}
+
+// Written out: folder, then "name" for a folder on the way or "name*" for
+// the document's (or its target's) own; "+" marks the document's own folder.
+std::vector<std::string> Described(const std::vector<FolderToWatch>& places) {
+  std::vector<std::string> lines;
+  for (const FolderToWatch& place : places) {
+    std::string line = place.folder + (place.ownFolder ? " +" : "") + ":";
+    for (const Lookout& lookout : place.lookouts) {
+      line += " " + lookout.name + (lookout.document ? "*" : "");
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(FolderWay, EveryFolderFromTheRootDownToTheDocumentAndItsTarget) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string document;
+    std::string target;
+    Lines places;
+  } cases[] = {
+      {"a whole path", "/home/ann/doc.rst", "", {"/: home", "/home: ann", "/home/ann +: doc.rst*"}},
+      {"its target is itself", "/home/ann/doc.rst", "/home/ann/doc.rst",
+       {"/: home", "/home: ann", "/home/ann +: doc.rst*"}},
+      {"a link to another folder", "/home/ann/doc.rst", "/srv/real/doc.rst",
+       {"/: home srv", "/home: ann", "/home/ann +: doc.rst*", "/srv: real", "/srv/real: doc.rst*"}},
+      {"a link within its folder", "/home/ann/doc.rst", "/home/ann/real.rst",
+       {"/: home", "/home: ann", "/home/ann +: doc.rst* real.rst*"}},
+      {"a link to a folder below", "/a/doc.rst", "/a/b/doc.rst", {"/: a", "/a +: doc.rst* b", "/a/b: doc.rst*"}},
+      {"a relative path", "docs/doc.rst", "", {".: docs", "./docs +: doc.rst*"}},
+      {"a bare name", "doc.rst", "", {". +: doc.rst*"}},
+      {"dots and doubled separators", "./docs//./doc.rst", "", {".: docs", "./docs +: doc.rst*"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Described(FoldersToWatch(c.document, c.target)), c.places) << c.name;
   }
 }
 

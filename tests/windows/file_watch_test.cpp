@@ -10,10 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileWatch.h"
 #include "platform/windows/Utf16.h"
 #include "test_files.h"
@@ -218,6 +220,31 @@ TEST(FileWatch, FollowsALinkedDocumentToItsTarget) {
         {"the old target saved", [](const fs::path& r) { Write(r / "real" / "doc.rst", "Old\n===\n"); }, false});
   }
   TakeSteps(*watch, root, steps);
+}
+
+// A file written through a link is written where the link leads, with the
+// temporary file beside it there, so that the link stays a link.
+TEST(LinkedFiles, AreWrittenWhereTheyLead) {
+  const ScratchFolder scratch("quorel-linked-write-test");
+  const fs::path root = LinkedDocuments(fs::u8path(scratch.Path()));
+  if (root.empty()) {
+    GTEST_SKIP() << "no symbolic links made here";
+  }
+  const std::string link = Utf16ToUtf8((root / "docs" / "link.rst").wstring());
+  const std::string before = ReadWhole(Utf16ToUtf8((root / "real" / "doc.rst").wstring()));
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(link, Utf16ToUtf8((root / "kept.rst").wstring()), kept).Ok());
+  ASSERT_TRUE(WriteFileAtomically(link, "Saved\n=====\n").Ok());
+  EXPECT_EQ(ReadWhole(Utf16ToUtf8((root / "real" / "doc.rst").wstring())), "Saved\n=====\n");
+  EXPECT_EQ(ReadWhole(kept), before);
+  EXPECT_EQ(Entries(Utf16ToUtf8((root / "real").wstring())), std::set<std::string>{"doc.rst"});
+  EXPECT_EQ(Entries(Utf16ToUtf8((root / "docs").wstring())), (std::set<std::string>{"link.rst", "spare.rst"}));
+  if (std::getenv("QUOREL_LINKS") == nullptr) {
+    const DWORD attributes = GetFileAttributesW((root / "docs" / "link.rst").c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0U) << "still a link";
+  } else {
+    fs::remove(root / "kept.rst");  // the caller's folder
+  }
 }
 
 }  // namespace

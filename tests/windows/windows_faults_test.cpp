@@ -7,6 +7,7 @@
 // is no such case here.)
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <ntdef.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,7 +32,9 @@
 #include "platform/FileWatch.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
+#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 #include "preview/StylePreview.h"
 #include "settings_change.h"
@@ -66,6 +69,20 @@ class FaultCalls : public PausesCounted<WindowsCalls> {
                              // or ERROR_SUCCESS for nothing read
   bool losing = false;
   std::map<HANDLE, std::wstring> folders;  // opened for their changes
+  // By process id, what opening it to wait on meets: 0 for "it runs".
+  std::map<DWORD, DWORD> processAnswers;
+  DWORD listError = 0;        // listing a folder fails with it
+  DWORD makeFolderError = 0;  // making a folder fails with it...
+  int makeFolderRefusals = -1;  // ...this many times (every time when negative)
+  DWORD newEventError = 0;    // making an event fails with it
+  std::wstring reparsePoint;  // this path's attributes say it is a link
+  std::wstring linkFrom;      // opened, this path is said to arrive at linkTo
+  std::wstring linkTo;
+  std::map<HANDLE, std::wstring> opened;  // opened for their names only
+  std::wstring danglingLink;  // a link to nothing, holding danglingTarget
+  std::wstring danglingTarget;
+  bool danglingRelative = false;
+  std::set<HANDLE> linksOpened;
   int locks = 0;
   int starts = 0;
   int resumes = 0;
@@ -92,11 +109,98 @@ class FaultCalls : public PausesCounted<WindowsCalls> {
       SetLastError(folderError);
       return INVALID_HANDLE_VALUE;
     }
-    HANDLE const opened = WindowsCalls::Create(path, access, share, disposition, flags);
-    if (folder) {
-      folders[opened] = path;
+    if (!danglingLink.empty() && danglingLink == path) {
+      if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // nothing to arrive at
+        return INVALID_HANDLE_VALUE;
+      }
+      // Any handle stands for the link itself.
+      HANDLE const link = WindowsCalls::Create(L".", 0, share, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+      linksOpened.insert(link);
+      return link;
     }
-    return opened;
+    HANDLE const made = WindowsCalls::Create(path, access, share, disposition, flags);
+    if (folder) {
+      folders[made] = path;
+    } else if (access == 0) {
+      opened[made] = path;
+    }
+    return made;
+  }
+  DWORD FinalPath(HANDLE file, wchar_t* path, DWORD size) override {
+    const auto found = opened.find(file);
+    if (linkFrom.empty() || found == opened.end() || found->second != linkFrom) {
+      return WindowsCalls::FinalPath(file, path, size);
+    }
+    const std::wstring arrived = L"\\\\?\\" + linkTo;
+    if (size <= arrived.size()) {
+      return static_cast<DWORD>(arrived.size() + 1);
+    }
+    std::copy(arrived.begin(), arrived.end(), path);
+    path[arrived.size()] = L'\0';
+    return static_cast<DWORD>(arrived.size());
+  }
+  BOOL ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got) override {
+    if (linksOpened.count(link) == 0) {
+      return WindowsCalls::ReparseData(link, buffer, size, got);
+    }
+    auto* data = static_cast<REPARSE_DATA_BUFFER*>(buffer);
+    data->ReparseTag = IO_REPARSE_TAG_SYMLINK;
+    auto& symbolic = data->SymbolicLinkReparseBuffer;
+    const std::wstring written = danglingRelative ? danglingTarget : L"\\??\\" + danglingTarget;
+    symbolic.SubstituteNameOffset = 0;
+    symbolic.SubstituteNameLength = static_cast<USHORT>(written.size() * sizeof(wchar_t));
+    symbolic.PrintNameOffset = 0;
+    symbolic.PrintNameLength = 0;
+    symbolic.Flags = danglingRelative ? SYMLINK_FLAG_RELATIVE : 0;
+    const std::size_t names = offsetof(REPARSE_DATA_BUFFER, SymbolicLinkReparseBuffer.PathBuffer);
+    const std::size_t bytes = written.size() * sizeof(wchar_t);
+    if (names + bytes > size) {
+      SetLastError(ERROR_MORE_DATA);
+      return FALSE;
+    }
+    std::memcpy(static_cast<BYTE*>(buffer) + names, written.data(), bytes);
+    *got = static_cast<DWORD>(names + bytes);
+    return TRUE;
+  }
+  HANDLE OpenToWait(DWORD pid) override {
+    const auto found = processAnswers.find(pid);
+    if (found == processAnswers.end()) {
+      return WindowsCalls::OpenToWait(pid);
+    }
+    if (found->second == 0) {
+      return WindowsCalls::OpenToWait(GetCurrentProcessId());  // one that surely runs
+    }
+    SetLastError(found->second);
+    return nullptr;
+  }
+  BOOL ListFolder(const wchar_t* path, std::vector<std::wstring>& names) override {
+    if (listError != 0) {
+      SetLastError(listError);
+      return FALSE;
+    }
+    return WindowsCalls::ListFolder(path, names);
+  }
+  BOOL MakeFolder(const wchar_t* path) override {
+    if (makeFolderError != 0 && makeFolderRefusals != 0) {
+      --makeFolderRefusals;
+      SetLastError(makeFolderError);
+      return FALSE;
+    }
+    return WindowsCalls::MakeFolder(path);
+  }
+  HANDLE NewEvent() override {
+    if (newEventError != 0) {
+      SetLastError(newEventError);
+      return nullptr;
+    }
+    return WindowsCalls::NewEvent();
+  }
+  DWORD Attributes(const wchar_t* path) override {
+    const DWORD real = WindowsCalls::Attributes(path);
+    return !reparsePoint.empty() && reparsePoint == path && real != INVALID_FILE_ATTRIBUTES
+               ? real | FILE_ATTRIBUTE_REPARSE_POINT
+               : real;
   }
   BOOL ReadChanges(HANDLE folder, void* buffer, DWORD size, DWORD filter, OVERLAPPED* overlapped) override {
     if (!refusedRead.empty() && folders[folder] == refusedRead && readRefusals != 0) {
@@ -274,6 +378,140 @@ TEST_F(WindowsFaults, ReadsOfAFewBytesAtATimeGiveTheWholeFile) {
   const PlainFileRead read = ReadPlainFile(path, 1 << 20, bytes);
   EXPECT_EQ(read.state, PlainFileRead::State::Read);
   EXPECT_EQ(bytes, kSaved);
+}
+
+// A save killed halfway leaves its temporary file; the next save removes it
+// only when Windows says plainly that its process is gone.
+TEST_F(WindowsFaults, LeftoversGoOnlyWithAProcessPlainlyGone) {
+  const std::string leftover = ".config.xml.tmp-5001-0";
+  const struct {
+    const char* name;
+    DWORD answer;  // of opening process 5001; 0: it runs
+    DWORD listError;
+    bool removed;
+  } cases[] = {
+      {"no such process", ERROR_INVALID_PARAMETER, 0, true},
+      {"running", 0, 0, false},
+      {"another user's", ERROR_ACCESS_DENIED, 0, false},
+      {"Windows would not say", ERROR_NOT_ENOUGH_MEMORY, 0, false},
+      {"the folder cannot be listed", ERROR_INVALID_PARAMETER, ERROR_ACCESS_DENIED, false},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    WriteWhole(JoinPath(folder, leftover), "half");
+    FaultCalls calls;
+    calls.processAnswers[5001] = one.answer;
+    calls.listError = one.listError;
+    {
+      const ScopedWindowsCalls scoped(calls);
+      EXPECT_TRUE(WriteFileAtomically(path, kSaved).Ok());
+    }
+    EXPECT_EQ(ReadWhole(path), kSaved);
+    EXPECT_EQ(Entries(folder).count(leftover), one.removed ? 0U : 1U);
+    std::filesystem::remove(std::filesystem::u8path(JoinPath(folder, leftover)));
+  }
+}
+
+// A settings file that is a link is replaced where it leads, with the
+// temporary file beside that, and the link is left as it is; a copy kept
+// of it is of the file it leads to.
+TEST_F(WindowsFaults, ALinkedFileIsWrittenWhereItLeads) {
+  const std::string elsewhere = JoinPath(folder, "dotfiles");
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(elsewhere)));
+  const std::string target = JoinPath(elsewhere, "quorel.xml");
+  WriteWhole(target, "target's own");
+  FaultCalls calls;
+  calls.linkFrom = std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().wstring();
+  calls.linkTo = std::filesystem::absolute(std::filesystem::u8path(target)).lexically_normal().wstring();
+  const ScopedWindowsCalls scoped(calls);
+  std::string kept;
+  ASSERT_TRUE(KeepCopy(path, JoinPath(folder, "config.xml.bad"), kept).Ok());
+  EXPECT_EQ(ReadWhole(kept), "target's own");
+  ASSERT_TRUE(WriteFileAtomically(path, "new").Ok());
+  EXPECT_EQ(ReadWhole(target), "new");
+  EXPECT_EQ(ReadWhole(path), kSaved) << "the link itself is not replaced";
+  EXPECT_EQ(Entries(elsewhere), std::set<std::string>{"quorel.xml"});
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"config.xml", "config.xml.bad", "dotfiles"}));
+}
+
+// A link to a file not yet there leads to the file it names, which the
+// write makes; the link is left as it is.
+TEST_F(WindowsFaults, ALinkToNothingLeadsToTheFileItNames) {
+  const std::filesystem::path dotfiles = std::filesystem::absolute(std::filesystem::u8path(folder)) / "dotfiles";
+  ASSERT_TRUE(std::filesystem::create_directory(dotfiles));
+  const std::string link = JoinPath(folder, "linked.xml");
+  for (const bool relative : {true, false}) {
+    SCOPED_TRACE(relative ? "relative" : "whole path");
+    FaultCalls calls;
+    calls.danglingLink = std::filesystem::u8path(link).wstring();
+    std::replace(calls.danglingLink.begin(), calls.danglingLink.end(), L'/', L'\\');
+    calls.danglingRelative = relative;
+    calls.danglingTarget = relative ? L"dotfiles\\quorel.xml" : (dotfiles / "quorel.xml").lexically_normal().wstring();
+    {
+      const ScopedWindowsCalls scoped(calls);
+      ASSERT_TRUE(WriteFileAtomically(link, "new").Ok());
+    }
+    EXPECT_EQ(ReadWhole(Utf16ToUtf8((dotfiles / "quorel.xml").wstring())), "new");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(link)));
+    std::filesystem::remove(dotfiles / "quorel.xml");
+  }
+}
+
+// Made in the user's temporary folder, under a name of this process; a
+// name taken is passed over, a refusal is told.
+TEST(WindowsPrivateFolder, AFolderRefusedIsToldAndATakenNamePassedOver) {
+  {
+    FaultCalls calls;
+    calls.makeFolderError = ERROR_ACCESS_DENIED;
+    const ScopedWindowsCalls scoped(calls);
+    const PrivateFolder refused("quorel-faults-test");
+    EXPECT_TRUE(refused.Path().empty());
+    EXPECT_EQ(refused.Error(), EACCES);
+  }
+  FaultCalls calls;
+  calls.makeFolderError = ERROR_ALREADY_EXISTS;
+  calls.makeFolderRefusals = 2;
+  const ScopedWindowsCalls scoped(calls);
+  std::string made;
+  {
+    const PrivateFolder folder("quorel-faults-test");
+    made = folder.Path();
+    ASSERT_FALSE(made.empty()) << folder.Error();
+    EXPECT_EQ(OwnerOfPrivateFolder(FileNameOf(made), "quorel-faults-test"), GetCurrentProcessId());
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(made)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(made)));
+}
+
+// Left by processes killed outright: removed once Windows says plainly
+// that those are gone; never one that may still be in use, never a link.
+TEST(WindowsPrivateFolder, OnlyFoldersOfProcessesPlainlyGoneAreRemoved) {
+  const std::string parent = PrivateFolder("quorel-faults-probe").Parent();
+  const std::string base = JoinPath(parent, "quorel-faults-test-");
+  const std::vector<std::pair<std::string, bool>> folders = {
+      {"5001-aaaaaa", true},    // gone
+      {"5002-bbbbbb", false},   // another user's
+      {"5003-cccccc", false},   // Windows would not say
+      {"5004-dddddd", false},   // a link, as its attributes say
+  };
+  for (const auto& [name, removed] : folders) {
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(base + name)));
+    WriteWhole(JoinPath(base + name, "out.pdf"), "%PDF");
+  }
+  FaultCalls calls;
+  calls.processAnswers = {{5001, ERROR_INVALID_PARAMETER},
+                          {5002, ERROR_ACCESS_DENIED},
+                          {5003, ERROR_NOT_ENOUGH_MEMORY},
+                          {5004, ERROR_INVALID_PARAMETER}};
+  calls.reparsePoint = std::filesystem::u8path(base + "5004-dddddd").wstring();
+  {
+    const ScopedWindowsCalls scoped(calls);
+    PrivateFolder::RemoveAbandoned("quorel-faults-test");
+  }
+  for (const auto& [name, removed] : folders) {
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::u8path(base + name)), !removed) << name;
+    std::filesystem::remove_all(std::filesystem::u8path(base + name));
+  }
 }
 
 TEST(WindowsStartFaults, AFailedStartIsReportedAsItsErrorAndNothingIsWaitedFor) {
@@ -491,6 +729,15 @@ TEST_F(WatchFaults, AFolderThatCannotBeWatchedIsToldOrWatchedAround) {
 // More changes than a read holds: Windows says only that some were lost.
 // They may have been saves: the document is looked at again, and watched
 // on as before.
+TEST_F(WatchFaults, AWatchWithoutItsEventIsTold) {
+  FaultCalls calls;
+  calls.newEventError = ERROR_NOT_ENOUGH_MEMORY;
+  const ScopedWindowsCalls scoped(calls);
+  int error = 0;
+  EXPECT_EQ(WatchFile(document, error), nullptr);
+  EXPECT_EQ(error, ENOMEM);
+}
+
 TEST_F(WatchFaults, LostChangesAreTakenForASave) {
   const struct {
     const char* name;
