@@ -18,8 +18,8 @@ namespace {
 // The messages are quorel-warm/protocol.py's, whose version and lengths
 // the build reads from there.
 constexpr int kProtocolVersion = QUOREL_WARM_VERSION;
-constexpr std::size_t kLongestRequest = QUOREL_WARM_LONGEST_REQUEST;
-constexpr std::size_t kLongestReply = QUOREL_WARM_LONGEST_REPLY;
+constexpr auto kLongestRequest = static_cast<std::size_t>(QUOREL_WARM_LONGEST_REQUEST);
+constexpr auto kLongestReply = static_cast<std::size_t>(QUOREL_WARM_LONGEST_REPLY);
 
 std::vector<std::string> Fields(const std::string& packet) {
   std::vector<std::string> fields;
