@@ -290,7 +290,7 @@ class KeptServerTest(unittest.TestCase):
         self.assertLess(grown, 64 * 1024, "KiB grown at most")
 
     def test_a_document_naming_a_hundred_large_sheets_keeps_the_memory_bounded(self):
-        # 1 MB each, and 100 KiB each over four runs: more than is parsed
+        # 1 MB each, and 117 KiB each over four runs: more than is parsed
         # ahead of one run, and more than is kept.
         large = []
         for index in range(100):
@@ -301,7 +301,7 @@ class KeptServerTest(unittest.TestCase):
         for index in range(100):
             smaller.append(os.path.join(self.scratch, "small-%03d.yaml" % index))
             with open(smaller[-1], "w") as text:
-                text.write('{"text": "%s"}\n' % ("%03d" % index * 33000))
+                text.write('{"text": "%s"}\n' % ("%03d" % index * 40000))
         server = self.start()
         server.run_to_end(1, "plain", folder=self.scratch)
         time.sleep(1)

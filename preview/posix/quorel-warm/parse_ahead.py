@@ -21,13 +21,14 @@ SHEET_EXTENSIONS = (".json", ".yaml", ".yml")
 KNOWN_REPORTLAB = ("3.6.",)
 
 # What is parsed ahead: a folder of choices, not a whole library; the first
-# files a run opens, not all of a document that includes a hundred sheets;
+# files a run opens (a style's few sheets and 16 faces), not all of a
+# document that includes a hundred sheets;
 # no file whose parse would keep a request waiting long: a CJK font's takes
 # a sixth of a second, and 15 MiB to keep, a 128 KiB sheet's a fifth (the
 # largest sheets rst2pdf and Quorel ship are 13 and 20 KiB): the run parses
 # it.
 MOST_CHOICES = 16
-MOST_OPENED_A_RUN = 16
+MOST_OPENED_A_RUN = 32
 LARGEST_SHEET = 128 << 10
 LARGEST_FONT = 4 << 20
 # What is kept, the least recently used going first. The PDF styles Quorel
