@@ -112,7 +112,7 @@ def installation(name, warm):
     os.makedirs(folder)
     for file in ("quorel", "quorel-window.so", "quorel-webview.so") + (("quorel-warm.py",) if warm else ()):
         shutil.copy2(os.path.join(stage, file), folder)
-    for part in ("styles", "samples"):
+    for part in ("styles", "samples") + (("quorel-warm",) if warm else ()):
         shutil.copytree(os.path.join(stage, part), os.path.join(folder, part))
     return folder
 

@@ -6,10 +6,10 @@ of the PDF. Each run a fresh process (or child); medians of RUNS.
 
     warm_cpu.py HELPER STYLE RUNS DOCUMENT...
 
-HELPER is the installation's quorel-warm.py, STYLE a PDF style of the
+HELPER is the installation's quorel-warm.py (its parse-ahead part, in
+quorel-warm/ beside it, is what is used), STYLE a PDF style of the
 installation (the others beside it are parsed ahead with it)."""
 import gc
-import importlib.util
 import os
 import resource
 import statistics
@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 PHASES = ("start and imports", "style sheets and fonts", "reading the reST", "layout and writing", "the rest")
 
@@ -115,9 +116,11 @@ def main():
         print(" ".join(str(spent[phase]) for phase in PHASES[1:]))
         return
     helper, style, runs, documents = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
-    helper_module = importlib.util.spec_from_file_location("quorel_warm", helper)
-    warm = importlib.util.module_from_spec(helper_module)
-    helper_module.loader.exec_module(warm)
+    part = os.path.join(os.path.dirname(helper), "quorel-warm", "parse_ahead.py")
+    with open(part, "rb") as source:
+        code = compile(source.read(), part, "exec")
+    warm = types.ModuleType("quorel_warm_parse_ahead")
+    exec(code, warm.__dict__)
     import rst2pdf.createpdf  # noqa: F401 -- what the kept converter has loaded
 
     output = tempfile.mktemp(suffix=".pdf")

@@ -12,7 +12,9 @@ endif()
 install(TARGETS quorel RUNTIME DESTINATION .)
 install(TARGETS quorel_window LIBRARY DESTINATION .)
 install(TARGETS quorel_webview LIBRARY DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/posix/quorel-warm.py DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/preview/posix/quorel-warm.py DESTINATION .)
+# The kept converter's parts (its protocol, import learning, parsing ahead).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/preview/posix/quorel-warm DESTINATION . FILES_MATCHING PATTERN "*.py")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/styles DESTINATION .)
 # Previewed by the options window when the document is missing or empty.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample.rst DESTINATION samples)

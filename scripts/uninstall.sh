@@ -35,6 +35,9 @@ for path in ${installed[@]+"${installed[@]}"}; do
   rm -f "$path"
 done
 rm -f "$manifest"
+# Compiled copies of the kept converter's parts, should a Python tool have
+# left any (the kept converter itself writes none).
+rm -rf "$prefix/quorel-warm/__pycache__"
 if $purge; then
   # Website data a web view of Quorel's may have kept under its name.
   rm -rf "$data_dir/quorel" "${XDG_CACHE_HOME:-$HOME/.cache}/quorel"

@@ -19,7 +19,7 @@
 #include "platform/posix/ProgramRecord.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
-#include "platform/posix/WarmConverter.h"
+#include "preview/posix/WarmConverter.h"
 
 namespace {
 

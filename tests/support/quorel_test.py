@@ -16,7 +16,8 @@ SOURCE = os.environ.get("QUOREL_SOURCE", "")
 
 def fresh_installation(folder: str) -> str:
     """Copies the staged installation (executable, window and web view
-    modules, the warm converters' script, styles, sample) into `folder`.
+    modules, the warm converters' script and its parts, styles, sample) into
+    `folder`.
 
     Each test gets its own, so config.xml written beside the executable is
     never shared between tests. Returns the executable's path.
@@ -24,6 +25,7 @@ def fresh_installation(folder: str) -> str:
     os.makedirs(folder, exist_ok=True)
     for program in ("quorel", "quorel-window.so", "quorel-webview.so", "quorel-warm.py"):
         shutil.copy2(os.path.join(STAGE, program), os.path.join(folder, program))
+    shutil.copytree(os.path.join(STAGE, "quorel-warm"), os.path.join(folder, "quorel-warm"), dirs_exist_ok=True)
     shutil.copytree(os.path.join(STAGE, "styles"), os.path.join(folder, "styles"), dirs_exist_ok=True)
     shutil.copytree(os.path.join(STAGE, "samples"), os.path.join(folder, "samples"), dirs_exist_ok=True)
     return os.path.join(folder, "quorel")

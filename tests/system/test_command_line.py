@@ -119,7 +119,8 @@ class CommandLineTest(QuorelTestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(self.converters(), [])
                 self.assertEqual(sorted(os.listdir(self.install_dir)),
-                                 ["config.xml", "quorel", "quorel-warm.py", "quorel-webview.so", "quorel-window.so", "samples", "styles"])
+                                 ["config.xml", "quorel", "quorel-warm", "quorel-warm.py", "quorel-webview.so", "quorel-window.so",
+                                  "samples", "styles"])
                 with open(self.config_path, "rb") as config:
                     self.assertEqual(config.read(), unusable)
                 self.assertNotIn("quorel-window.so", loaded_libraries(trace))

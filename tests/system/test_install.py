@@ -42,7 +42,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(os.readlink(link), os.path.join(self.prefix, "quorel"))
         self.assertTrue(os.access(os.path.join(self.prefix, "quorel"), os.X_OK))
         for shipped in ("styles/pdf/default.json", "styles/html/html4css1.css", "styles/html/template.txt",
-                        "samples/sample.rst", "quorel-webview.so", "quorel-warm.py"):
+                        "samples/sample.rst", "quorel-webview.so", "quorel-warm.py", "quorel-warm/protocol.py",
+                        "quorel-warm/learning.py", "quorel-warm/parse_ahead.py"):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, shipped)), shipped)
         self.assertTrue(os.path.isfile(os.path.join(self.share, "icons/hicolor/scalable/apps/quorel.svg")))
         # man finds the page from the bin folder on PATH, with no MANPATH set.

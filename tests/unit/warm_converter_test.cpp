@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "platform/BackgroundPrograms.h"
-#include "platform/posix/ScriptInterpreter.h"
 #include "platform/posix/SystemCalls.h"
+#include "preview/posix/ScriptInterpreter.h"
+#include "preview/posix/WarmConverter.h"
 #include "scripted_calls.h"
 #include "test_files.h"
 
@@ -497,6 +498,68 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
   warm->Release();
   EXPECT_TRUE(GoneSoon(helper));
   EXPECT_FALSE(std::filesystem::exists(programs.Note() + "-warm"));
+}
+
+// A helper killed outright while a run is under way: its child goes with it
+// and the window ends what that child started, before the run is started
+// the usual way (which notes another process as running); nothing outlives it.
+TEST(WarmConverter, AHelperThatDiesMidRunTakesWhatTheRunStartedWithIt) {
+  Programs programs;
+  const std::string pids = programs.scratch.Path() + "/work/pids";
+  programs.Write("stand-in-converter", std::string("#!/usr/bin/python3\n") +
+                                           "import os, subprocess, sys, time\n"
+                                           "with open('/proc/%d/cmdline' % os.getppid(), 'rb') as parent:\n"
+                                           "    warm = b'quorel-warm.py' in parent.read()\n"
+                                           "if not warm:\n    print('run itself')\n    sys.exit(0)\n"
+                                           "sleeper = subprocess.Popen(['sleep', '3333'])\n"
+                                           "open(sys.argv[1], 'w').write('%d %d\\n' % (os.getpid(), sleeper.pid))\n"
+                                           "time.sleep(60)\n");
+  PolledWakeups wakeups;
+  const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
+  std::optional<ProgramEnd> ended;
+  ASSERT_TRUE(warm->Start({"stand-in-converter", pids}, programs.Log(), [&](const ProgramEnd& end) { ended = end; })
+                  .Started());
+  wakeups.RunUntil([&] {
+    return std::filesystem::exists(programs.Note()) && ReadWhole(pids).find('\n') != std::string::npos;
+  });
+  const std::string both = LineOf(pids);
+  const pid_t converter = std::stoi(both);
+  const pid_t sleeper = std::stoi(both.substr(both.find(' ') + 1));
+  const pid_t helper = programs.Helper();
+  ASSERT_GT(helper, 0);
+  ASSERT_EQ(kill(helper, SIGKILL), 0);
+  EXPECT_TRUE(wakeups.RunUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(ReadWhole(programs.Log()), "run itself\n") << "run again the usual way";
+  EXPECT_TRUE(GoneSoon(converter));
+  const bool sleeperGone = GoneSoon(sleeper);
+  EXPECT_TRUE(sleeperGone) << "what the run started went with it";
+  if (!sleeperGone) {
+    kill(sleeper, SIGKILL);
+  }
+  EXPECT_FALSE(std::filesystem::exists(programs.Note()));
+  warm->Release();
+}
+
+// A helper of another version is not understood: the program runs itself.
+TEST(WarmConverter, AHelperSpeakingAnotherVersionIsNotUsed) {
+  Programs programs;
+  programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport os\nprint('parent', os.getppid())\n");
+  for (const int version : {WarmConverter::ProtocolVersion() - 1, WarmConverter::ProtocolVersion() + 1, 0}) {
+    SCOPED_TRACE(version);
+    // Says `ready` with that version (none for 0), then runs nothing.
+    const std::string helper = programs.Bin() + "/other-helper.py";
+    WriteWhole(helper, "import os, socket, sys, time\n"
+                       "window = socket.socket(fileno=os.dup(0))\n"
+                       "window.send(b'ready' + (b'\\0" + std::to_string(version) + "' if " +
+                           std::to_string(version) + " else b''))\n"
+                       "time.sleep(60)\n");
+    PolledWakeups wakeups;
+    const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, helper);
+    const Outcome outcome = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
+    EXPECT_EQ(outcome.end.code, 0);
+    EXPECT_EQ(outcome.log, "parent " + std::to_string(getpid()) + "\n") << "run itself, by the window";
+    EXPECT_EQ(programs.Helper(), 0) << "no helper kept";
+  }
 }
 
 }  // namespace

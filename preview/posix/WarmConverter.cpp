@@ -1,4 +1,4 @@
-#include "platform/posix/WarmConverter.h"
+#include "preview/posix/WarmConverter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,13 +11,15 @@
 
 #include "platform/posix/ArgumentVector.h"
 #include "platform/posix/Retry.h"
-#include "platform/posix/ScriptInterpreter.h"
+#include "preview/posix/ScriptInterpreter.h"
 
 namespace {
 
-// Far more than a converter's command needs; the helper reads up to four times this.
-constexpr std::size_t kLongestRequest = std::size_t{64} * 1024;
-constexpr std::size_t kLongestReply = 256;
+// The messages are quorel-warm/protocol.py's, whose version and lengths
+// the build reads from there.
+constexpr int kProtocolVersion = QUOREL_WARM_VERSION;
+constexpr auto kLongestRequest = static_cast<std::size_t>(QUOREL_WARM_LONGEST_REQUEST);
+constexpr auto kLongestReply = static_cast<std::size_t>(QUOREL_WARM_LONGEST_REPLY);
 
 std::vector<std::string> Fields(const std::string& packet) {
   std::vector<std::string> fields;
@@ -103,10 +105,24 @@ WarmConverter::~WarmConverter() {
   SystemCalls& sys = CurrentSystemCalls();
   sys.Close(socket);
   // Closing alone would end it only once it next reads, after loading the
-  // program maybe: SIGKILL ends it now, and a child it runs with it.
+  // program maybe: SIGKILL ends it now, and a child it runs with it (but
+  // not what that child started: its group's).
   sys.Kill(-pid, SIGKILL);
+  EndRun();
   int status = 0;
   RetryOnInterrupt([&] { return sys.WaitPid(pid, &status, 0); });
+}
+
+int WarmConverter::ProtocolVersion() { return kProtocolVersion; }
+
+void WarmConverter::EndRun() {
+  // The group outlives the run's child while anything it started runs, and
+  // no process gets its id meanwhile: this ends only what that run started.
+  if (runGroup > 1) {
+    CurrentSystemCalls().Kill(-runGroup, SIGKILL);
+  }
+  runGroup = 0;
+  runRequest = 0;
 }
 
 bool WarmConverter::Serves(const std::string& path) const {
@@ -144,6 +160,23 @@ void WarmConverter::Cancel(std::uint64_t request) {
 }
 
 WarmConverter::Reply WarmConverter::Next(int timeoutMs) {
+  Reply reply = Read(timeoutMs);
+  if (reply.kind == Reply::Kind::kStarted) {
+    runRequest = reply.request;
+    runGroup = static_cast<pid_t>(reply.value);
+  } else if (reply.kind == Reply::Kind::kEnded && reply.request == runRequest) {
+    runRequest = 0;
+    runGroup = 0;
+  } else if (reply.kind == Reply::Kind::kGone) {
+    // The helper died mid-run maybe (its child with it, but not what the
+    // child started), or cannot be understood: before the run is started
+    // anew, which notes another process as running, what it started ends.
+    EndRun();
+  }
+  return reply;
+}
+
+WarmConverter::Reply WarmConverter::Read(int timeoutMs) {
   SystemCalls& sys = CurrentSystemCalls();
   Reply reply;
   pollfd wanted{socket, POLLIN, 0};
@@ -162,8 +195,12 @@ WarmConverter::Reply WarmConverter::Next(int timeoutMs) {
   packet.resize(static_cast<std::size_t>(got));
   const std::vector<std::string> fields = Fields(packet);
   long long request = 0;
-  if (fields.size() == 1 && fields[0] == "ready") {
-    reply.kind = Reply::Kind::kReady;
+  if (fields[0] == "ready") {
+    // Another version's helper (an installation half upgraded) is not
+    // understood: the program runs the usual way.
+    long long version = 0;
+    const bool same = fields.size() == 2 && Number(fields[1], version) && version == kProtocolVersion;
+    reply.kind = same ? Reply::Kind::kReady : Reply::Kind::kGone;
     return reply;
   }
   if (fields.size() < 2 || !Number(fields[1], request) || request <= 0) {

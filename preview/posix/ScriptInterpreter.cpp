@@ -1,4 +1,4 @@
-#include "platform/posix/ScriptInterpreter.h"
+#include "preview/posix/ScriptInterpreter.h"
 
 #include <fcntl.h>
 
