@@ -363,7 +363,8 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::StyleNotAFileName:
       return StyleNotAFileNameMessage(format, problem.rstFile, problem.style);
     case Kind::NotAFile:
-      return {"Conversion failed", Printable(problem.rstFile) + " is not a regular file (a folder, a FIFO or a device), so " +
+      return {"Conversion failed", Printable(problem.output.empty() ? problem.rstFile : problem.output) +
+                                       " is not a regular file (a folder, a FIFO or a device), so " +
                                        format.converter + " was not run."};
     case Kind::OutputIsDocument:
       return {"Conversion failed", "The output " + Printable(problem.output) + " is the document " +
