@@ -349,7 +349,8 @@ constexpr int kNoNamespaces = 77;
 int LookUpsBesideAResolverSocket(const std::string& folder) {
   const std::string uidMap = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
   const std::string gidMap = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
-  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+  // A network of its own too, so that no look-up leaves the test.
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) != 0) {
     return kNoNamespaces;
   }
   WriteWhole("/proc/self/setgroups", "deny");
