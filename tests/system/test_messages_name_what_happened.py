@@ -70,8 +70,8 @@ class MessagesTest(OptionsWindowDriver, QuorelTestCase):
                 result = self.run_quorel("--pdf", document, env=headless_env(PATH=self.path), timeout=30)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 output = document + ".pdf"
-                with open(output) as made:
-                    self.assertEqual(made.read(), open(document).read())
+                with open(output) as made, open(document) as source:
+                    self.assertEqual(made.read(), source.read())
                 self.assertEqual(os.stat(output).st_mode & 0o044, read_by_others)
                 os.remove(output)
 
