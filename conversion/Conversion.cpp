@@ -1,6 +1,7 @@
 #include "conversion/Conversion.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -34,6 +35,33 @@ class BothReaders final : public ErrorOutputListener {
   ComplaintReader& complaints;
 };
 
+namespace fs = std::filesystem;
+
+constexpr fs::perms kReadByOthers = fs::perms::group_read | fs::perms::others_read;
+
+// An output holds what its document holds, so it is never more readable
+// than the document (followed where it is a link: a document swapped for a
+// link to a file only its owner may read stays as private in its output).
+// The converter writes into the file as it is, keeping its permissions; an
+// output it would make anew is made beforehand, empty, for that. Returns
+// whether this made the output.
+bool OutputAsPrivateAsDocument(const std::string& rstFile, const std::string& output) {
+  std::error_code error;
+  const fs::perms document = fs::status(fs::u8path(rstFile), error).permissions();
+  const fs::perms hidden = kReadByOthers & ~document;
+  if (error || hidden == fs::perms::none) {
+    return false;
+  }
+  const fs::path path = fs::u8path(output);
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::is_symlink(status)) {
+    return false;  // whatever it leads to is not ours to change
+  }
+  const bool made = status.type() == fs::file_type::not_found && std::ofstream(path, std::ios::binary).is_open();
+  fs::permissions(path, hidden, fs::perm_options::remove, error);
+  return made;
+}
+
 }  // namespace
 
 ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile, const FileConfigStore& config,
@@ -60,6 +88,14 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   std::error_code notSame;
   if (std::filesystem::equivalent(std::filesystem::u8path(rstFile), std::filesystem::u8path(output), notSame)) {
     problem.kind = ConversionProblem::Kind::OutputIsDocument;
+    problem.output = output;
+    listener.Problem(problem);
+    return outcome;
+  }
+  // An output already there that is no file (a FIFO, a device) would keep
+  // the converter waiting for ever, or take what it writes elsewhere.
+  if (IsSomethingElseThanAFile(output)) {
+    problem.kind = ConversionProblem::Kind::NotAFile;
     problem.output = output;
     listener.Problem(problem);
     return outcome;
@@ -104,7 +140,12 @@ ConversionOutcome Convert(const OutputFormat& format, const std::string& rstFile
   if (complaints != nullptr) {
     readers = &both.emplace(*tail, *complaints);
   }
+  const bool outputMade = OutputAsPrivateAsDocument(rstFile, output);
   problem.end = RunCommand(plan.command, readers);
+  std::error_code ignored;
+  if (outputMade && !problem.end.Succeeded() && fs::is_empty(fs::u8path(output), ignored)) {
+    fs::remove(fs::u8path(output), ignored);  // nothing came of it: as if never made
+  }
   if (complaints != nullptr) {
     complaints->Finish();
   }

@@ -10,7 +10,8 @@
 struct ConversionProblem {
   enum class Kind {
     StyleNotAFileName,  // the recorded style has a folder part; the converter was not run
-    NotAFile,           // the document is a folder, a FIFO or a device; the converter was not run
+    NotAFile,           // the document, or the output already there (`output`, when set), is a folder,
+                        // a FIFO or a device; the converter was not run
     OutputIsDocument,   // the output's name leads to the document itself (`output`); the converter was not run
     StyleMissing,       // the recorded style file is not there; the converter runs all the same
     StyleNotCopied,     // the style's path holds a comma and no copy without one could be made in `folder`
@@ -27,7 +28,7 @@ struct ConversionProblem {
   Kind kind = Kind::ConverterFailed;
   const OutputFormat* format = nullptr;
   std::string rstFile;
-  std::string output;       // OutputIsDocument: the output's path
+  std::string output;       // OutputIsDocument, NotAFile: the output's path
   std::string style;        // as recorded or chosen
   std::string styleFolder;  // StyleMissing, StyleNotCopied
   std::string command;      // StartFailed: the command as a person reads it

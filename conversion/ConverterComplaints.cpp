@@ -1,10 +1,14 @@
 #include "conversion/ConverterComplaints.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/Utf8Sequence.h"
 
 namespace {
 
@@ -109,6 +113,27 @@ std::optional<ConverterComplaint> Rst2pdfComplaint(std::string_view line) {
   return complaint;
 }
 
+// Characters that are not text (controls), or that change the direction or
+// the lines of what follows them, shown as the replacement character.
+bool Disguising(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string Shown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  ForEachUtf8Character(
+      std::string(text), SurrogateForms::Refused,
+      [&shown](char32_t c) { AppendUtf8(shown, Disguising(c) ? U'\uFFFD' : c); },
+      [&shown](unsigned char byte) { shown.push_back(static_cast<char>(byte)); });
+  return shown;
+}
+
+// How many files a run's messages name before its first quote that are
+// remembered: a document and a few it includes.
+constexpr std::size_t kNamedFiles = 64;
+
 }  // namespace
 
 void ComplaintReader::Received(const char* bytes, std::size_t size) {
@@ -133,6 +158,8 @@ void ComplaintReader::Finish() {
   }
   lineCut = false;
   continuing = false;
+  quoted = false;
+  namedFiles.clear();
 }
 
 void ComplaintReader::TakeLine(const std::string& raw) {
@@ -146,17 +173,32 @@ void ComplaintReader::TakeLine(const std::string& raw) {
     return;
   }
   if (std::optional<ConverterComplaint> complaint = DocutilsComplaint(line)) {
-    Add(std::move(*complaint));
+    const bool named =
+        std::find(namedFiles.begin(), namedFiles.end(), complaint->file) != namedFiles.end();
+    if (!quoted || named || std::filesystem::path(complaint->file).is_absolute()) {
+      if (!quoted && !named && namedFiles.size() < kNamedFiles) {
+        namedFiles.push_back(complaint->file);
+      }
+      Add(std::move(*complaint));
+      return;
+    }
+    continuing = false;  // the document's words, quoted
+    return;
+  }
+  if (line.empty()) {
+    // What follows a blank line once a converter has complained may be a quote.
+    quoted = quoted || continuing || !complaints.empty();
+    continuing = false;
     return;
   }
   // docutils' own last word once it gives up is no complaint about the document.
-  if (line.empty() || line.rfind("Exiting due to level-", 0) == 0) {
+  if (line.rfind("Exiting due to level-", 0) == 0) {
     continuing = false;
     return;
   }
   if (continuing && complaints.back().message.size() < kMaxLineBytes * 4) {
     complaints.back().message += '\n';
-    complaints.back().message += line;
+    complaints.back().message += Shown(line);
   }
 }
 
@@ -164,6 +206,7 @@ void ComplaintReader::Add(ConverterComplaint complaint) {
   ++counts.at(static_cast<std::size_t>(complaint.severity));
   continuing = complaints.size() < kKeptComplaints;
   if (continuing) {
+    complaint.message = Shown(complaint.message);
     complaints.push_back(std::move(complaint));
   }
 }

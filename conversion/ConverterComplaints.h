@@ -37,6 +37,13 @@ using ComplaintCounts = std::array<int, kComplaintSeverityCount>;
 // Anything else is not a complaint. However much a converter writes, only
 // the first kKeptComplaints complaints and a bounded line are kept; all are
 // counted.
+//
+// docutils quotes the document's own lines after a blank line, and a quote
+// may read like a message: once a quote has begun, a docutils line counts
+// only when it names a file a message named before the first quote, or an
+// absolute path (as docutils names an included file); the others are the
+// document's words. A message's text keeps no control or direction-changing
+// characters, which could make its row read as another.
 class ComplaintReader final : public ErrorOutputListener {
  public:
   static constexpr std::size_t kKeptComplaints = 1000;
@@ -58,6 +65,8 @@ class ComplaintReader final : public ErrorOutputListener {
   std::string current;
   bool lineCut = false;
   bool continuing = false;  // lines still belong to the last complaint kept
+  bool quoted = false;      // a quote of the document has begun: messages' files are checked
+  std::vector<std::string> namedFiles;  // the files named before that
 };
 
 // The complaints in a whole text of converter messages.

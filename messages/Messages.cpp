@@ -398,7 +398,7 @@ UserMessage MessageFor(const ConversionProblem& problem) {
     case Kind::NotAFile:
       return {Said("Conversion failed"),
               Fill(Said("%1 is not a regular file (a folder, a FIFO or a device), so %2 was not run."),
-                   {Printable(problem.rstFile), format.converter})};
+                   {Printable(problem.output.empty() ? problem.rstFile : problem.output), format.converter})};
     case Kind::OutputIsDocument:
       return {Said("Conversion failed"),
               Fill(Said("The output %1 is the document %2 itself (a link to it), so %3 was not run: it would write "

@@ -14,3 +14,8 @@ int StartIndependentProgram(const std::vector<std::string>& arguments);
 // The command of the desktop's default application for the file at `path`,
 // its field codes filled in; empty when the desktop names none.
 std::vector<std::string> DefaultApplicationCommand(const std::string& path);
+
+// The same for the file at `path`, but with the application the desktop
+// opens files of `like`'s type with, whatever type `path` itself has; empty
+// also when that application wants a terminal, which a window has not.
+std::vector<std::string> DefaultApplicationCommandAs(const std::string& path, const std::string& like);

@@ -1,5 +1,6 @@
 #include "ui/EditorCommand.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "platform/UserCommand.h"
@@ -33,6 +34,21 @@ constexpr Editor kEditors[] = {
 // Options that make an editor above run in the terminal after all.
 constexpr std::string_view kTerminalOptions[] = {"-nw", "--no-window-system", "-v"};
 
+// An editor reads an argument that starts with "-", "+", "@" or "/" (on
+// Windows) as an option, a command or a file of arguments: a file name that
+// starts with anything but a letter, a digit or a path's own characters is
+// given from the current folder, as a file and nothing else.
+std::string AsFileArgument(const std::string& file) {
+  const unsigned char first = file.empty() ? 0 : static_cast<unsigned char>(file.front());
+  const bool plain = std::isalnum(first) != 0 || first == '_' || first == '.' || first >= 0x80 ||
+#ifdef _WIN32
+                     first == '\\';
+#else
+                     first == '/';
+#endif
+  return plain ? file : "./" + file;
+}
+
 }  // namespace
 
 std::vector<std::string> EditorCommand(const std::string& editor, const std::string& file, int line) {
@@ -58,8 +74,7 @@ std::vector<std::string> EditorCommand(const std::string& editor, const std::str
     }
   }
   const std::string number = std::to_string(line);
-  // A file named like an option is taken as a file.
-  const std::string path = !file.empty() && file.front() == '-' ? "./" + file : file;
+  const std::string path = AsFileArgument(file);
   if (line <= 0) {
     command.push_back(path);
     return command;

@@ -1,5 +1,6 @@
 #include "ui/WindowPreviews.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include <wx/timer.h>
 
+#include "conversion/ComplaintFile.h"
 #include "conversion/InstallationLayout.h"
 #include "messages/Messages.h"
 #include "platform/EndingSignals.h"
@@ -104,10 +106,15 @@ void WindowPreviews::Impl::DocumentGone() {
 // the window.
 void WindowPreviews::Impl::OpenAt(PreviewPane* pane, const ConverterComplaint& complaint) {
   // rst2pdf's own complaints name no file: they are about the document.
-  const std::string file = complaint.file.empty() ? document.path : complaint.file;
+  const std::string file = ComplaintFileToOpen(complaint.file, document.path);
+  if (file.empty()) {
+    pane->SetStatus(ToDisplayText(host.EditorFailureText(complaint.file, EPERM)));
+    return;
+  }
   std::vector<std::string> command = UsersEditorCommand(file, complaint.line);
   if (command.empty()) {
-    command = DefaultApplicationCommand(file);
+    // What opens the document opens what it includes, whatever that seems to be.
+    command = DefaultApplicationCommandAs(file, document.path);
   }
   const int error = command.empty() ? 0 : StartIndependentProgram(command);
   if (command.empty() || error != 0) {

@@ -1,3 +1,4 @@
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <memory>
@@ -44,12 +45,18 @@ std::string FillIn(const std::string& word, const std::string& path, const std::
   return filled;
 }
 
-}  // namespace
-
-std::vector<std::string> DefaultApplicationCommand(const std::string& path) {
-  const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-  const GObjectPtr<GAppInfo> application(g_file_query_default_handler(file.get(), nullptr, nullptr));
+// The command that opens `path` with the application the desktop gives
+// files like `like`.
+std::vector<std::string> CommandOpening(const std::string& path, const std::string& like) {
+  const GObjectPtr<GFile> likeFile(g_file_new_for_path(like.c_str()));
+  const GObjectPtr<GAppInfo> application(g_file_query_default_handler(likeFile.get(), nullptr, nullptr));
   if (!application) {
+    return {};
+  }
+  // A program that wants a terminal (a terminal editor's entry) would find
+  // none: passed over, as such an editor named in $VISUAL is.
+  if (G_IS_DESKTOP_APP_INFO(application.get()) &&
+      g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(application.get()), "Terminal") != FALSE) {
     return {};
   }
   const char* line = g_app_info_get_commandline(application.get());
@@ -60,6 +67,7 @@ std::vector<std::string> DefaultApplicationCommand(const std::string& path) {
     return {};
   }
   const std::unique_ptr<gchar*, FreeStrings> owned(words);
+  const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   const std::unique_ptr<gchar, FreeString> uri(g_file_get_uri(file.get()));
   std::vector<std::string> command;
   bool named = false;
@@ -73,4 +81,12 @@ std::vector<std::string> DefaultApplicationCommand(const std::string& path) {
     command.push_back(path);
   }
   return command;
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultApplicationCommand(const std::string& path) { return CommandOpening(path, path); }
+
+std::vector<std::string> DefaultApplicationCommandAs(const std::string& path, const std::string& like) {
+  return CommandOpening(path, like);
 }

@@ -9,7 +9,11 @@
 
 // The program Windows opens the file's type with ("Open with"'s choice).
 std::vector<std::string> DefaultApplicationCommand(const std::string& path) {
-  const std::wstring wide = Utf8ToUtf16(path);
+  return DefaultApplicationCommandAs(path, path);
+}
+
+std::vector<std::string> DefaultApplicationCommandAs(const std::string& path, const std::string& like) {
+  const std::wstring wide = Utf8ToUtf16(like);
   const std::wstring::size_type dot = wide.find_last_of(L".\\/");
   if (dot == std::wstring::npos || wide[dot] != L'.') {
     return {};

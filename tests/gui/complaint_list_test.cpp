@@ -5,6 +5,7 @@
 #include <wx/dataview.h>
 
 #include "preview_fixtures.h"
+#include "platform/IndependentPrograms.h"
 #include "ui/AccessibleName.h"
 
 namespace {
@@ -171,8 +172,21 @@ struct DesktopDefaults {
     WriteWhole(folder.Path() + "/data/applications/quorel-test-viewer.desktop",
                "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + folder.Path() +
                    "/viewer --new-window %U\nMimeType=text/x-rst;text/plain;\n");
+    // What would run a program handed to it, and a terminal editor's entry.
+    WriteScript(folder.Path() + "/runner", "printf '%s\\n' \"$@\" > \"" + folder.Path() + "/runner.args\"\n");
+    WriteWhole(folder.Path() + "/data/applications/quorel-test-runner.desktop",
+               "[Desktop Entry]\nType=Application\nName=Runner\nExec=" + folder.Path() +
+                   "/runner %f\nMimeType=application/x-msdownload;application/x-ms-dos-executable;"
+                   "application/x-msi;application/x-executable;\n");
+    WriteWhole(folder.Path() + "/data/applications/quorel-test-terminal.desktop",
+               "[Desktop Entry]\nType=Application\nName=Terminal editor\nTerminal=true\nExec=" + folder.Path() +
+                   "/viewer %F\nMimeType=text/x-tex;\n");
     WriteWhole(folder.Path() + "/mimeapps.list",
-               "[Default Applications]\ntext/x-rst=quorel-test-viewer.desktop\ntext/plain=quorel-test-viewer.desktop\n");
+               "[Default Applications]\ntext/x-rst=quorel-test-viewer.desktop\ntext/plain=quorel-test-viewer.desktop\n"
+               "application/x-msdownload=quorel-test-runner.desktop\n"
+               "application/x-ms-dos-executable=quorel-test-runner.desktop\n"
+               "application/x-msi=quorel-test-runner.desktop\napplication/x-executable=quorel-test-runner.desktop\n"
+               "text/x-tex=quorel-test-terminal.desktop\n");
     setenv("XDG_DATA_HOME", (folder.Path() + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
   }
@@ -199,6 +213,98 @@ TEST_F(WindowTest, WithoutAGraphicalEditorTheDesktopsApplicationOpensTheDocument
   EXPECT_EQ(ReadWhole(desktop->record), "--new-window\nfile://" + document + "\n");
   fs::remove(desktop->record);
   unsetenv("VISUAL");
+}
+
+// docutils quotes the title it complains of; a title that reads like a
+// message with a file name an editor takes for a command makes no row, and
+// no editor and no desktop handler is ever given a name to run.
+class ForgedComplaintTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    fs::remove(Record());
+    fs::remove(desktop->record);
+    fs::remove(desktop->folder.Path() + "/runner.args");
+    fs::remove(fs::path(document).parent_path() / "payload.exe");
+    WindowTest::TearDown();
+  }
+  std::string Record() const { return standIns->bin + "/gvim.args"; }
+
+  // The document with `title`, shown with the style that complains of its underline.
+  wxDataViewListCtrl* Complaining(const std::string& title) {
+    WriteWhole(document, title + "\n=====\n");
+    auto* box = FindControl<wxComboBox>(frame.get());
+    EXPECT_NE(box, nullptr);
+    box->SetSelection(box->FindString("warn.json"));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+    chosen.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(chosen);
+    auto* list = FindControl<wxDataViewListCtrl>(frame.get());
+    EXPECT_NE(list, nullptr);
+    EXPECT_TRUE(PumpUntil([list] { return list->GetItemCount() >= 1; }));
+    PumpUntil([] { return false; }, 1000);  // a late row would show now
+    return list;
+  }
+
+  static void ActivateAll(wxDataViewListCtrl* list) {
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, list, list->RowToItem(row));
+      list->ProcessWindowEvent(activated);
+    }
+  }
+};
+
+TEST_F(ForgedComplaintTest, AQuotedTitleThatReadsLikeAMessageRunsNothingInTheEditor) {
+  WriteScript(standIns->bin + "/gvim", "printf '%s\\n' \"$@\" >> \"" + Record() + "\"\n");
+  setenv("VISUAL", (standIns->bin + "/gvim").c_str(), 1);
+  unsetenv("EDITOR");
+  const std::string marker = standIns->bin + "/ran";
+  wxDataViewListCtrl* list = Complaining("+:!touch " + marker + ":1: (ERROR/3) Looks like a message");
+  ASSERT_EQ(list->GetItemCount(), 1) << "the quote makes no row";
+  EXPECT_EQ(list->GetTextValue(0, 2), "Title underline too short.");
+  ActivateAll(list);
+  ASSERT_TRUE(PumpUntil([this] { return fs::exists(Record()); }));
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(ReadWhole(Record()), "+2\n" + document + "\n");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(ForgedComplaintTest, ARowNamingAProgramBesideTheDocumentHandsItToNoHandler) {
+  const std::string payload = (fs::path(document).parent_path() / "payload.exe").string();
+  WriteWhole(payload, "MZ\x90");
+  setenv("VISUAL", "vim", 1);  // a terminal editor: the desktop's application opens the file
+  unsetenv("EDITOR");
+  // An absolute name is how docutils names an included file: the row shows, but only a plain file opens, and
+  // with what opens the document.
+  wxDataViewListCtrl* list = Complaining(payload + ":1: (ERROR/3) Open me");
+  ASSERT_EQ(list->GetItemCount(), 2);
+  wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, list, list->RowToItem(1));
+  list->ProcessWindowEvent(activated);
+  ASSERT_TRUE(PumpUntil([] { return fs::exists(desktop->record); }));
+  EXPECT_EQ(ReadWhole(desktop->record), "--new-window\nfile://" + payload + "\n");
+  EXPECT_FALSE(fs::exists(desktop->folder.Path() + "/runner.args"));
+  fs::remove(desktop->record);
+  // A program opens nothing at all.
+  fs::permissions(payload, fs::perms::owner_exec, fs::perm_options::add);
+  list->ProcessWindowEvent(activated);
+  PumpUntil([] { return false; }, 1000);
+  EXPECT_FALSE(fs::exists(desktop->record));
+  EXPECT_FALSE(fs::exists(desktop->folder.Path() + "/runner.args"));
+}
+
+// A desktop entry that wants a terminal (a terminal editor's) is passed
+// over, as a terminal editor named in $VISUAL is: no window would show it.
+TEST(DefaultApplication, AnEntryThatWantsATerminalIsPassedOver) {
+  ScratchFolder scratch("quorel-terminal");
+  const std::string tex = scratch.Path() + "/notes.tex";
+  const std::string text = scratch.Path() + "/notes.txt";
+  WriteWhole(tex, "\\section{x}\n");
+  WriteWhole(text, "words\n");
+  EXPECT_EQ(DefaultApplicationCommand(tex), std::vector<std::string>{});
+  EXPECT_EQ(DefaultApplicationCommandAs(text, tex), std::vector<std::string>{});
+  EXPECT_EQ(DefaultApplicationCommand(text),
+            (std::vector<std::string>{desktop->folder.Path() + "/viewer", "--new-window", "file://" + text}));
 }
 
 }  // namespace

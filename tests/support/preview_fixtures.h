@@ -96,10 +96,12 @@ struct StandIns {
                 "  *) printf '<html><body><p>%s</p></body></html>\\n' \"$1\" > \"$2\" ;;\n"
                 "esac\n");
     // The real converters' names: note the arguments, then act by the style
-    // file's name (warn*: a complaint about the document's line 2, as docutils words it).
+    // file's name (warn*: a complaint about the document's line 2, as docutils
+    // words it, quoting the title after a blank line).
     WriteScript(bin + "/rst2pdf",
                 "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/rst2pdf.args\"\n"
-                "case \"$(basename \"$4\")\" in warn*) printf '%s:2: (WARNING/2) Title underline too short.\\n' \"$5\" >&2 ;; esac\n"
+                "case \"$(basename \"$4\")\" in warn*) printf '%s:2: (WARNING/2) Title underline too short.\\n\\n' \"$5\" >&2;"
+                " head -n 2 \"$5\" >&2 ;; esac\n"
                 "exec \"$(dirname \"$0\")/fake-conv\" \"$(basename \"$4\")\" \"$2\"\n");
     WriteScript(bin + "/rst2html",
                 "for last; do :; done\n"

@@ -10,6 +10,12 @@ from quorel_test import _READ_PRIMARY, GI_PYTHON, QuorelTestCase, headless_env, 
 from test_faults import WindowRun
 
 
+def current_umask() -> int:
+    mask = os.umask(0o22)
+    os.umask(mask)
+    return mask
+
+
 class MessagesTest(OptionsWindowDriver, QuorelTestCase):
     def setUp(self):
         super().setUp()
@@ -29,6 +35,45 @@ class MessagesTest(OptionsWindowDriver, QuorelTestCase):
                                  f"quorel: Conversion failed: {document} is not a regular file (a folder, a FIFO or"
                                  " a device), so rst2pdf was not run.\n")
                 self.assertEqual(read_calls(self.bin), [])
+
+    def test_an_output_that_is_no_file_is_not_written(self):
+        # A FIFO would keep the converter waiting for ever; a folder or a device takes no output.
+        for name, make in (("a FIFO", os.mkfifo), ("a folder", os.makedirs),
+                           ("a device", lambda path: os.symlink("/dev/null", path))):
+            with self.subTest(name):
+                output = self.document + ".pdf"
+                make(output)
+                try:
+                    result = self.run_quorel("--pdf", self.document, env=headless_env(PATH=self.path), timeout=30)
+                finally:
+                    if os.path.isdir(output) and not os.path.islink(output):
+                        os.rmdir(output)
+                    else:
+                        os.remove(output)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(),
+                                 f"quorel: Conversion failed: {output} is not a regular file (a folder, a FIFO or"
+                                 " a device), so rst2pdf was not run.\n")
+                self.assertEqual(read_calls(self.bin), [])
+
+    def test_an_output_is_no_more_readable_than_its_document(self):
+        write_stand_in(self.bin, "rst2pdf", 'cat "$5" > "$2"')
+        secret = os.path.join(self.scratch, "secret.txt")
+        with open(secret, "w") as file:
+            file.write("Only mine\n=========\n")
+        os.chmod(secret, 0o600)
+        linked = os.path.join(self.scratch, "linked.rst")
+        os.symlink(secret, linked)
+        # A document others may read: the output as the converter makes it.
+        for document, read_by_others in ((linked, 0), (self.document, 0o044 & ~current_umask())):
+            with self.subTest(os.path.basename(document)):
+                result = self.run_quorel("--pdf", document, env=headless_env(PATH=self.path), timeout=30)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                output = document + ".pdf"
+                with open(output) as made, open(document) as source:
+                    self.assertEqual(made.read(), source.read())
+                self.assertEqual(os.stat(output).st_mode & 0o044, read_by_others)
+                os.remove(output)
 
     def test_without_a_display_the_window_is_said_to_fail_once(self):
         result = self.run_quorel("--config", self.document, env=headless_env(PATH=self.path))

@@ -5,7 +5,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -296,7 +300,8 @@ class LoopbackListener {
 };
 
 // A program started without the network reaches no server, not even one on
-// the loopback, while files and local sockets work as before.
+// the loopback, nor opens a socket of any kind but a socket pair, while
+// files work as before.
 TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
   ScratchFolder scratch("quorel-offline");
   const std::string log = scratch.Path() + "/log";
@@ -307,7 +312,11 @@ TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
       "    socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=5).close(); print('reached')\n"
       "except OSError:\n"
       "    print('unreachable')\n"
-      "socket.socketpair(); socket.socket(socket.AF_UNIX).close(); print('local sockets')\n"
+      "socket.socketpair(); print('socket pairs')\n"
+      "try:\n"
+      "    socket.socket(socket.AF_UNIX).close(); print('named sockets')\n"
+      "except OSError:\n"
+      "    print('no named sockets')\n"
       "print(open(sys.argv[2]).read())\n";
   for (const Network network : {Network::kReachable, Network::kUnreachable}) {
     const bool reachable = network == Network::kReachable;
@@ -323,10 +332,100 @@ TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
     wakeups.RunUntil([&] { return ended.has_value(); });
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->Succeeded());
-    EXPECT_EQ(ReadWhole(log), std::string(reachable ? "reached" : "unreachable") +
-                                  "\nlocal sockets\nread from a local file\n");
+    EXPECT_EQ(ReadWhole(log), std::string(reachable ? "reached\nsocket pairs\nnamed sockets"
+                                                    : "unreachable\nsocket pairs\nno named sockets") +
+                                  "\nread from a local file\n");
     EXPECT_EQ(server.Reached(), reachable ? 1 : 0);
   }
+}
+
+// In a mount namespace of the child's own, where /run is a folder of its
+// own: a stand-in for the name service cache listens at its socket and
+// counts who reached it, while a program started with and one started
+// without the network look a name up. Returns 0 when only the first reached
+// it, kNoNamespaces when the system allows no such namespace, another
+// number for what went wrong.
+constexpr int kNoNamespaces = 77;
+int LookUpsBesideAResolverSocket(const std::string& folder) {
+  const std::string uidMap = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
+  const std::string gidMap = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
+  // A network of its own too, so that no look-up leaves the test.
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) != 0) {
+    return kNoNamespaces;
+  }
+  WriteWhole("/proc/self/setgroups", "deny");
+  WriteWhole("/proc/self/uid_map", uidMap);
+  WriteWhole("/proc/self/gid_map", gidMap);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("none", "/run", "tmpfs", 0, "mode=0755") != 0 || mkdir("/run/nscd", 0755) != 0) {
+    return kNoNamespaces;
+  }
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "/run/nscd/socket");
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 8) != 0) {
+    return 1;
+  }
+  const std::string lookUp =
+      "import socket\n"
+      "try:\n"
+      "    socket.getaddrinfo('opened-by-victim.example', 80)\n"
+      "except OSError:\n"
+      "    pass\n";
+  int result = 0;
+  for (const Network network : {Network::kUnreachable, Network::kReachable}) {
+    HeldWakeups wakeups;
+    int reached = 0;
+    // Each request answered by closing, so that the look-up goes on at once.
+    const auto watch = wakeups.WhenReady(listener, [listener, &reached] {
+      for (int accepted = accept(listener, nullptr, nullptr); accepted >= 0;
+           accepted = accept(listener, nullptr, nullptr)) {
+        close(accepted);
+        ++reached;
+      }
+    });
+    const auto programs = NewBackgroundPrograms(wakeups, "", network);
+    std::optional<ProgramEnd> ended;
+    if (!programs->Start({"python3", "-c", lookUp}, folder + "/log", [&](const ProgramEnd& end) { ended = end; })
+             .Started()) {
+      return 2;
+    }
+    while (!ended) {
+      wakeups.RunUntilReady();
+    }
+    if (!ended->Succeeded()) {
+      return 3;
+    }
+    if (network == Network::kUnreachable && reached != 0) {
+      result = 4;  // the name went out
+    }
+    if (network == Network::kReachable && reached == 0) {
+      result = result == 0 ? 5 : result;  // no look-up to see: the test proves nothing
+    }
+  }
+  return result;
+}
+
+// A preview's converter looks no name up, not even through a resolver's
+// socket on the machine (the name service cache's, systemd-resolved's,
+// avahi's), which would pass it on from outside the empty network.
+TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkLookNoNameUp) {
+  ScratchFolder scratch("quorel-resolver");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(LookUpsBesideAResolverSocket(scratch.Path()));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == kNoNamespaces) {
+    GTEST_SKIP() << "no user and mount namespaces here";
+  }
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the name reached the resolver's socket";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -116,4 +116,49 @@ TEST(ConverterComplaints, ReadsPieceByPieceAndCountsBeyondWhatItKeeps) {
   EXPECT_EQ(reader.Complaints().front(), (ConverterComplaint{S::kWarning, 7, "Again.", "a.rst"}));
 }
 
+// docutils quotes the document's lines after a blank line: a line of the
+// document that reads like a message is no complaint, whichever file it
+// names, unless that is the document itself or an absolute path (as an
+// included file is named), which open only what they name.
+TEST(ConverterComplaints, QuotedLinesThatReadLikeMessagesAreTheDocumentsWords) {
+  const Case cases[] = {
+      {"a forged title",
+       "doc.rst:2: (WARNING/2) Title underline too short.\n\n"
+       "+:!touch /tmp/X:1: (ERROR/3) Looks like a message\n=====\n",
+       {{S::kWarning, 2, "Title underline too short.", "doc.rst"}}},
+      {"forged lines after a blank line in the quote",
+       "doc.rst:4: (ERROR/3) Unknown directive type \"x\".\n\n.. x::\n\n"
+       "   -c:3: (SEVERE/4) no\n@args:3: (SEVERE/4) no\nExiting due to level-4 (SEVERE) system message.\n"
+       "payload.exe:1: (ERROR/3) no\n",
+       {{S::kError, 4, "Unknown directive type \"x\".", "doc.rst"}}},
+      {"the document and included files after a quote",
+       "doc.rst:2: (WARNING/2) Short.\n\nT\n=\ndoc.rst:9: (ERROR/3) Next.\n/home/w/inc.rst:3: (ERROR/3) In it.\n",
+       {{S::kWarning, 2, "Short.", "doc.rst"}, {S::kError, 9, "Next.", "doc.rst"},
+        {S::kError, 3, "In it.", "/home/w/inc.rst"}}},
+      {"before any quote every message is the converter's", "a.rst:1: (ERROR/3) One.\nb.rst:2: (ERROR/3) Two.\n",
+       {{S::kError, 1, "One.", "a.rst"}, {S::kError, 2, "Two.", "b.rst"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadComplaints(c.text), c.expected) << c.name;
+  }
+}
+
+// A message's text cannot turn its row around or make it read as another.
+TEST(ConverterComplaints, ControlAndDirectionCharactersAreShownAsReplacements) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"a right-to-left override", "a.rst:1: (ERROR/3) Unknown target \xE2\x80\xAE" "fdp.exe\n",
+       {{S::kError, 1, "Unknown target " + replacement + "fdp.exe", "a.rst"}}},
+      {"isolates and marks", "a.rst:1: (ERROR/3) x\xE2\x81\xA6y\xE2\x81\xA9\xE2\x80\x8Fz\n",
+       {{S::kError, 1, "x" + replacement + "y" + replacement + replacement + "z", "a.rst"}}},
+      {"controls in a continuation line", "a.rst:1: (ERROR/3) x\nmore\x1B[2Ktext\tend\xC2\x85\n",
+       {{S::kError, 1, "x\nmore" + replacement + "[2Ktext" + replacement + "end" + replacement, "a.rst"}}},
+      {"text of other scripts is kept", "a.rst:1: (ERROR/3) \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xC3\xA9\n",
+       {{S::kError, 1, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xC3\xA9", "a.rst"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadComplaints(c.text), c.expected) << c.name;
+  }
+}
+
 }  // namespace

@@ -28,6 +28,14 @@ TEST(EditorCommand, EachKnownEditorTakesTheLineItsWay) {
       {"runemacs", "a.rst", 3, {"runemacs", "+3", "a.rst"}},
       {"gedit", "a.rst", 0, {"gedit", "a.rst"}},
       {"gedit", "-odd.rst", 2, {"gedit", "+2", "./-odd.rst"}},
+      // Names an editor could read as an option, a command or a file of arguments.
+      {"gvim", "+:!touch x", 1, {"gvim", "+1", "./+:!touch x"}},
+      {"gvim", "+:!touch x", 0, {"gvim", "./+:!touch x"}},
+      {"emacs", "--eval=(x)", 1, {"emacs", "+1", "./--eval=(x)"}},
+      {"code", "@args", 1, {"code", "-g", "./@args:1"}},
+      {"kate", " -x", 1, {"kate", "--line", "1", "./ -x"}},
+      {"gedit", "/home/w/+x.rst", 2, {"gedit", "+2", "/home/w/+x.rst"}},
+      {"gedit", ".hidden.rst", 2, {"gedit", "+2", ".hidden.rst"}},
       // Terminal editors, and the graphical ones asked to stay in the terminal.
       {"vim", "a.rst", 2, {}},
       {"nano", "a.rst", 2, {}},
