@@ -108,7 +108,7 @@ void WindowPreviews::Impl::OpenAt(PreviewPane* pane, const ConverterComplaint& c
   // rst2pdf's own complaints name no file: they are about the document.
   const std::string file = ComplaintFileToOpen(complaint.file, document.path);
   if (file.empty()) {
-    pane->SetStatus(ToDisplayText(host.EditorFailureText(complaint.file, EPERM)));
+    pane->SetStatus(ToDisplayText(EditorFailureText(complaint.file, EPERM)));
     return;
   }
   std::vector<std::string> command = UsersEditorCommand(file, complaint.line);
