@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/PlatformOffers.h"
-#include "platform/BackgroundPrograms.h"
+#include "process/RunLimits.h"
 #include "platform/HexDigits.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"

@@ -1,10 +1,8 @@
 #include "preview/StylePreview.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -92,7 +90,6 @@ void StylePreview::StartConversion(const std::string& style) {
   const std::string stem =
       JoinPath(setup.folder, setup.format->switchName + std::string("-") + std::to_string(++counter));
   const std::string output = stem + setup.format->outputSuffix;
-  const std::string log = stem + ".log";
   ResolvedStyle resolved;
   if (setup.resolve) {
     resolved = setup.resolve(style);
@@ -104,12 +101,9 @@ void StylePreview::StartConversion(const std::string& style) {
     static_cast<void>(UseStyleCopy(resolved, stem + "-" + StyleCopyName(resolved)));
   }
   const CommandLine command = setup.command(resolved, output);
-  const ProgramEnd start =
-      programs->Start(command.Arguments(), log, [this, resolved, output, log](const ProgramEnd& end) {
-        Finished(resolved, output, log, end);
-      });
+  const ProgramEnd start = programs->Start(command.Arguments(), setup.folder,
+                                           [this, resolved, output](const RunEnd& end) { Finished(resolved, output, end); });
   if (!start.Started()) {
-    RemoveFile(log);
     PreviewState next = Failed(style, ConversionProblem::Kind::StartFailed);
     next.problem.end = start;
     next.problem.command = command.Text();
@@ -118,7 +112,6 @@ void StylePreview::StartConversion(const std::string& style) {
     return;
   }
   runningOutput = output;
-  runningLog = log;
   PreviewState next;
   next.style = style;
   next.phase = PreviewState::Phase::kConverting;
@@ -126,15 +119,12 @@ void StylePreview::StartConversion(const std::string& style) {
   Present(std::move(next));
 }
 
-void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& output, const std::string& log,
-                            const ProgramEnd& end) {
+void StylePreview::Finished(const ResolvedStyle& resolved, const std::string& output, const RunEnd& run) {
   const std::string& style = resolved.recorded;
+  const ProgramEnd& end = run.program;
   runningOutput.clear();
-  runningLog.clear();
-  const std::string tail = LogTail(log);
-  // The log holds the last kKeptMessageBytes at most: read whole.
-  const std::vector<ConverterComplaint> complaints = ReadComplaints(LogTail(log, kKeptMessageBytes));
-  RemoveFile(log);
+  const std::string tail = run.messages.Ending(kShownMessageBytes);
+  const std::vector<ConverterComplaint> complaints = ReadComplaints(run.messages.Bytes());
 
   PreviewState next;
   if (end.Succeeded() && HasContent(output)) {
@@ -173,14 +163,12 @@ ConversionProblem::Kind StylePreview::FailureKind(const ProgramEnd& end, const s
 }
 
 void StylePreview::StopRunning() {
-  if (runningLog.empty()) {
+  if (runningOutput.empty()) {
     return;
   }
   programs->Stop();
   RemoveFile(runningOutput);
-  RemoveFile(runningLog);
   runningOutput.clear();
-  runningLog.clear();
 }
 
 void StylePreview::DropResults() {
@@ -227,28 +215,6 @@ void StylePreview::Present(PreviewState next) {
   }
 }
 
-std::string LogTail(const std::string& logPath, std::size_t limit) {
-  std::ifstream in(logPath, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  const std::streamoff from = size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
-  in.seekg(from);
-  std::string log(static_cast<std::size_t>(std::max<std::streamoff>(size - from, 0)), '\0');
-  in.read(log.data(), static_cast<std::streamsize>(log.size()));
-  log.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  std::size_t end = log.size();
-  while (end > 0 && (log[end - 1] == '\n' || log[end - 1] == '\r' || log[end - 1] == ' ')) {
-    --end;
-  }
-  std::size_t begin = 0;
-  if (from > 0) {
-    // Cut at the first line start within what was read, unless that drops it all.
-    const std::size_t newline = log.find('\n');
-    begin = newline == std::string::npos || newline + 1 >= end ? 0 : newline + 1;
-  }
-  std::string tail = log.substr(begin, end - begin);
-  return from > 0 ? "\xe2\x80\xa6\n" + tail : tail;  // an ellipsis where the start was cut
-}
 std::string FileUrl(const std::string& absolutePath) { return "file://" + PercentEncodedPath(absolutePath); }
 
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath) {

@@ -9,7 +9,7 @@
 
 #include "conversion/InstallationLayout.h"
 #include "conversion/StyleCatalogue.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/EndingSignals.h"
 #include "platform/IndependentPrograms.h"
 #include "platform/Paths.h"

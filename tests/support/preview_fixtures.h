@@ -31,7 +31,7 @@
 
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/PdfPreviewPane.h"

@@ -26,7 +26,7 @@
 #include "config/FileConfigStore.h"
 #include "conversion/DocumentFollow.h"
 #include "platform/AtomicFile.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileWatch.h"
 #include "platform/Paths.h"
@@ -385,10 +385,9 @@ TEST(WindowsPreviewFaults, WithNothingRefusedTheConverterRunsToItsEnd) {
   const std::unique_ptr<BackgroundPrograms> programs = NewBackgroundPrograms(wakeups, "");
   std::optional<ProgramEnd> ended;
   const std::string output = JoinPath(scratch.Path(), "out.pdf");
-  const std::string log = JoinPath(scratch.Path(), "out.log");
   ASSERT_TRUE(programs
-                  ->Start({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), output}, log,
-                          [&ended](const ProgramEnd& end) { ended = end; })
+                  ->Start({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), output}, scratch.Path(),
+                          [&ended](const RunEnd& end) { ended = end.program; })
                   .Started());
   EXPECT_EQ(calls.resumes, 1);
   while (!ended && wakeups.Watching()) {
@@ -397,7 +396,7 @@ TEST(WindowsPreviewFaults, WithNothingRefusedTheConverterRunsToItsEnd) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(ended->Succeeded());
   EXPECT_FALSE(calls.AnyRunning());
-  EXPECT_EQ(Entries(scratch.Path()), (std::set<std::string>{"out.pdf", "out.log"}));
+  EXPECT_EQ(Entries(scratch.Path()), (std::set<std::string>{"out.pdf"})) << "no log written";
 }
 
 // All that the watch reports within a second of the last report.

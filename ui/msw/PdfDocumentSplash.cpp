@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/BackgroundPrograms.h"
+#include "process/RunLimits.h"
 #include "platform/PlainFile.h"
 #include "ui/PdfDocument.h"
 #include "ui/PdfPageSizes.h"
