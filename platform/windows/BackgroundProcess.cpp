@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "platform/ProgramRecord.h"
 #include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/FileSizeWatch.h"
@@ -192,8 +191,3 @@ std::unique_ptr<PipeReader> ReadPipe(EventLoopWakeups& /*wakeups*/, std::intptr_
                                      std::function<void(const char*, std::size_t)> received) {
   return std::make_unique<WindowsPipeReader>(reinterpret_cast<HANDLE>(pipe), std::move(received));
 }
-
-// Windows keeps no run record: the job ends its programs with this process.
-void RecordRunningProgram(const std::string& /*path*/, long /*pid*/) {}
-void ForgetRunningProgram(const std::string& /*path*/) {}
-void EndRecordedProgram(const std::string& /*path*/) {}

@@ -65,6 +65,24 @@ BOOL WindowsCalls::OverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* 
 DWORD WindowsCalls::FinalPath(HANDLE file, wchar_t* path, DWORD size) {
   return ::GetFinalPathNameByHandleW(file, path, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
 }
+BOOL WindowsCalls::SetInherit(HANDLE handle, bool inherited) {
+  return ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, inherited ? HANDLE_FLAG_INHERIT : 0);
+}
+BOOL WindowsCalls::PeekPipe(HANDLE pipe, DWORD* available) {
+  return ::PeekNamedPipe(pipe, nullptr, 0, nullptr, available, nullptr);
+}
+DWORD WindowsCalls::WaitForAny(DWORD count, const HANDLE* handles, DWORD milliseconds) {
+  return ::WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+}
+HANDLE WindowsCalls::FirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
+  return ::FindFirstFileExW(pattern, FindExInfoBasic, found, FindExSearchNameMatch, nullptr,
+                            FIND_FIRST_EX_LARGE_FETCH);
+}
+BOOL WindowsCalls::NextFile(HANDLE search, WIN32_FIND_DATAW* found) { return ::FindNextFileW(search, found); }
+BOOL WindowsCalls::EndSearch(HANDLE search) { return ::FindClose(search); }
+BOOL WindowsCalls::FileAttributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* attributes) {
+  return ::GetFileAttributesExW(path, GetFileExInfoStandard, attributes);
+}
 std::chrono::steady_clock::time_point WindowsCalls::Now() { return std::chrono::steady_clock::now(); }
 void WindowsCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
