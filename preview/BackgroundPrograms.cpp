@@ -12,12 +12,12 @@ namespace {
 // first; its messages' tail kept as they come, and handed over with its end.
 class Runner final : public BackgroundPrograms {
  public:
-  Runner(EventLoopWakeups& wakeups, std::string recordPath, Network network, const std::string& warmHelper)
+  Runner(EventLoopWakeups& wakeups, std::string recordPath, Network network, std::string warmHelper)
       : wakeups(wakeups), recordPath(std::move(recordPath)) {
     limits.fileSizeLimit = kBackgroundFileSizeLimit;
     limits.withoutNetwork = network == Network::kUnreachable;
     if (!warmHelper.empty()) {
-      kept = NewKeptConverters(wakeups, warmHelper, limits, this->recordPath);
+      kept = NewKeptConverters(wakeups, std::move(warmHelper), limits, this->recordPath);
     }
   }
   ~Runner() override { Release(); }
@@ -36,7 +36,7 @@ class Runner final : public BackgroundPrograms {
       TakeMessages(output);
       return ProgramEnd();
     }
-    const ProgramEnd start = StartDirectly(arguments);
+    ProgramEnd start = StartDirectly(arguments);
     if (!start.Started()) {
       ended = nullptr;
     }
@@ -149,5 +149,5 @@ class Runner final : public BackgroundPrograms {
 
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
                                                           Network network, std::string warmHelper) {
-  return std::make_unique<Runner>(wakeups, std::move(recordPath), network, warmHelper);
+  return std::make_unique<Runner>(wakeups, std::move(recordPath), network, std::move(warmHelper));
 }

@@ -35,5 +35,5 @@ class KeptConverters {
 // Kept converters run by `helper`, each started with `limits`, noted in
 // files beginning with `recordPath` while they run (when it is not empty);
 // null where a converter cannot be kept loaded (no fork: Windows).
-std::unique_ptr<KeptConverters> NewKeptConverters(EventLoopWakeups& wakeups, const std::string& helper,
+std::unique_ptr<KeptConverters> NewKeptConverters(EventLoopWakeups& wakeups, std::string helper,
                                                   const BackgroundLimits& limits, const std::string& recordPath);

@@ -236,7 +236,7 @@ class WarmConverters final : public KeptConverters {
 
 }  // namespace
 
-std::unique_ptr<KeptConverters> NewKeptConverters(EventLoopWakeups& wakeups, const std::string& helper,
+std::unique_ptr<KeptConverters> NewKeptConverters(EventLoopWakeups& wakeups, std::string helper,
                                                   const BackgroundLimits& limits, const std::string& recordPath) {
-  return std::make_unique<WarmConverters>(wakeups, helper, limits, recordPath);
+  return std::make_unique<WarmConverters>(wakeups, std::move(helper), limits, recordPath);
 }
