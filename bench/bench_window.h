@@ -18,7 +18,7 @@
 
 #include "conversion/ConversionCommands.h"
 #include "conversion/OutputFormats.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "ui/DocumentFollower.h"
 #include "ui/PdfPreviewPane.h"
 #include "preview/PreviewScheduler.h"

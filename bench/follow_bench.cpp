@@ -23,7 +23,7 @@
 
 #include "bench_window.h"
 #include "conversion/ConversionCommands.h"
-#include "platform/BackgroundPrograms.h"
+#include "platform/EventLoopWakeups.h"
 #include "platform/PrivateFolder.h"
 #include "process/CommandRunner.h"
 #include "ui/DocumentFollower.h"

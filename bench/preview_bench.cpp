@@ -29,7 +29,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/StringBytes.h"
 #include "process/CommandRunner.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "preview/PreviewScheduler.h"
 #include "ui/PdfDocument.h"
 #include "ui/PdfPreviewPane.h"

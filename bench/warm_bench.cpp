@@ -26,7 +26,7 @@
 #include "bench_window.h"
 #include "conversion/ConversionCommands.h"
 #include "conversion/InstallationLayout.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/PrivateFolder.h"
 #include "ui/DocumentFollower.h"
 #include "ui/PdfPagesView.h"

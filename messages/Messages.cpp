@@ -7,7 +7,7 @@
 
 #include "messages/PlatformWords.h"
 #include "messages/Said.h"
-#include "platform/BackgroundPrograms.h"
+#include "process/RunLimits.h"
 #include "platform/HexDigits.h"
 #include "platform/Paths.h"
 #include "platform/StringBytes.h"

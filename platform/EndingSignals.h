@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/BackgroundPrograms.h"
+#include "platform/EventLoopWakeups.h"
 
 // While it exists, no signal that would end this process and that it can
 // catch ends it at once (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/PrivateFolder.h"
 #include "preview/PreviewScheduler.h"
 #include "preview/StylePreview.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -89,7 +88,6 @@ void StylePreview::StartConversion(const std::string& style) {
   // leftovers never meet a later one.
   const std::string run = setup.format->switchName + std::string("-") + std::to_string(++counter);
   const std::string stem = JoinPath(setup.folder, run);
-  const std::string log = stem + ".log";
   ResolvedStyle resolved;
   if (setup.resolve) {
     resolved = setup.resolve(style);
@@ -101,10 +99,9 @@ void StylePreview::StartConversion(const std::string& style) {
   copies.prefix = run + "-";
   const ConversionPlan plan =
       PlanConversion(std::move(resolved), stem + setup.format->outputSuffix, copies, setup.command);
-  const ProgramEnd start = programs->Start(plan.command.Arguments(), log,
-                                           [this, plan, log](const ProgramEnd& end) { Finished(plan, log, end); });
+  const ProgramEnd start = programs->Start(plan.command.Arguments(), setup.folder,
+                                           [this, plan](const RunEnd& end) { Finished(plan, end); });
   if (!start.Started()) {
-    RemoveFile(log);
     ConverterEndFacts facts;
     facts.end = start;
     PreviewState next = Failed(style, ReadConverterEnd(facts).problem.value_or(ConversionProblem::Kind::StartFailed));
@@ -115,7 +112,6 @@ void StylePreview::StartConversion(const std::string& style) {
     return;
   }
   runningOutput = plan.output;
-  runningLog = log;
   PreviewState next;
   next.style = style;
   next.phase = PreviewState::Phase::kConverting;
@@ -123,14 +119,12 @@ void StylePreview::StartConversion(const std::string& style) {
   Present(std::move(next));
 }
 
-void StylePreview::Finished(const ConversionPlan& plan, const std::string& log, const ProgramEnd& end) {
+void StylePreview::Finished(const ConversionPlan& plan, const RunEnd& run) {
   const std::string& style = plan.style.recorded;
+  const ProgramEnd& end = run.program;
   runningOutput.clear();
-  runningLog.clear();
-  const std::string tail = LogTail(log);
-  // The log holds the last kKeptMessageBytes at most: read whole.
-  const std::vector<ConverterComplaint> complaints = ReadComplaints(LogTail(log, kKeptMessageBytes));
-  RemoveFile(log);
+  const std::string tail = run.messages.Ending(kShownMessageBytes);
+  const std::vector<ConverterComplaint> complaints = ReadComplaints(run.messages.Bytes());
 
   ConverterEndFacts facts;
   facts.end = end;
@@ -166,14 +160,12 @@ void StylePreview::Finished(const ConversionPlan& plan, const std::string& log, 
 }
 
 void StylePreview::StopRunning() {
-  if (runningLog.empty()) {
+  if (runningOutput.empty()) {
     return;
   }
   programs->Stop();
   RemoveFile(runningOutput);
-  RemoveFile(runningLog);
   runningOutput.clear();
-  runningLog.clear();
 }
 
 void StylePreview::DropResults() {
@@ -220,28 +212,6 @@ void StylePreview::Present(PreviewState next) {
   }
 }
 
-std::string LogTail(const std::string& logPath, std::size_t limit) {
-  std::ifstream in(logPath, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  const std::streamoff from = size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
-  in.seekg(from);
-  std::string log(static_cast<std::size_t>(std::max<std::streamoff>(size - from, 0)), '\0');
-  in.read(log.data(), static_cast<std::streamsize>(log.size()));
-  log.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  std::size_t end = log.size();
-  while (end > 0 && (log[end - 1] == '\n' || log[end - 1] == '\r' || log[end - 1] == ' ')) {
-    --end;
-  }
-  std::size_t begin = 0;
-  if (from > 0) {
-    // Cut at the first line start within what was read, unless that drops it all.
-    const std::size_t newline = log.find('\n');
-    begin = newline == std::string::npos || newline + 1 >= end ? 0 : newline + 1;
-  }
-  std::string tail = log.substr(begin, end - begin);
-  return from > 0 ? "\xe2\x80\xa6\n" + tail : tail;  // an ellipsis where the start was cut
-}
 std::string FileUrl(const std::string& absolutePath) { return "file://" + PercentEncodedPath(absolutePath); }
 
 PreviewDocument ChoosePreviewDocument(const std::string& rstFile, const std::string& samplePath) {

@@ -12,7 +12,7 @@
 #include "conversion/ConverterComplaints.h"
 #include "conversion/OutputFormats.h"
 #include "conversion/StyleCatalogue.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "process/CommandLine.h"
 #include "preview/PreviewDocumentReason.h"
 
@@ -75,7 +75,7 @@ class StylePreview {
  private:
   void Present(PreviewState next);
   void StartConversion(const std::string& style);
-  void Finished(const ConversionPlan& plan, const std::string& log, const ProgramEnd& end);
+  void Finished(const ConversionPlan& plan, const RunEnd& run);
   void StopRunning();
   PreviewState Failed(const std::string& style, ConversionProblem::Kind kind) const;
   void NoteMissingStyle(PreviewState& state, const ResolvedStyle& style) const;
@@ -85,17 +85,15 @@ class StylePreview {
   std::function<void(const PreviewState&)> show;
   std::map<std::string, PreviewState> results;  // finished ones, by style
   PreviewState state;
-  std::string runningOutput;  // files of the running conversion, dropped if it is stopped
-  std::string runningLog;
+  std::string runningOutput;  // the running conversion's output, dropped if it is stopped; "" when none runs
   std::vector<std::string> superseded;  // results of an earlier document still on show
   int counter = 0;
   bool shutDown = false;
 };
 
-// The last `limit` bytes at most of what a failed conversion left in its
-// log, cut at a line start, trailing blank lines dropped. Only that much of
-// the file is read, however much the converter wrote.
-std::string LogTail(const std::string& logPath, std::size_t limit = 4000);
+// How much of a failed conversion's last messages a preview shows (see
+// ErrorTail::Ending).
+inline constexpr std::size_t kShownMessageBytes = 4000;
 
 // A file: URL for an absolute path, each byte outside the unreserved set and
 // "/" written as %XX, so that any path comes through byte for byte.

@@ -7,7 +7,7 @@
 #include <wx/timer.h>
 
 #include "conversion/DocumentFollow.h"
-#include "platform/BackgroundPrograms.h"
+#include "platform/EventLoopWakeups.h"
 #include "platform/FileWatch.h"
 
 // Follows the saves of one document from the event loop: its folder is

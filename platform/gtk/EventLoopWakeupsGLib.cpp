@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/BackgroundPrograms.h"
+#include "platform/EventLoopWakeups.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <wx/app.h>
 
-#include "platform/BackgroundPrograms.h"
+#include "platform/EventLoopWakeups.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/posix/NetworkCut.h"
+#include "platform/posix/ProgramLookup.h"
 
 extern char** environ;
 
@@ -100,4 +101,18 @@ int StartInBackground(const char* path, char* const* argv, const SpawnSetup& set
   }
   pid = child;
   return 0;
+}
+
+SpawnSetup BackgroundSpawnSetup(const BackgroundLimits& limits) {
+  SpawnSetup setup;
+  setup.background = true;
+  setup.fileSizeLimit = limits.fileSizeLimit;
+  setup.withoutNetwork = limits.withoutNetwork;
+  return setup;
+}
+
+ProgramEnd BackgroundProgramEnd(pid_t waited, int status) {
+  ProgramEnd end = EndFromWait(waited, status);
+  end.pastFileSizeLimit = end.signalled && end.code == SIGXFSZ;
+  return end;
 }

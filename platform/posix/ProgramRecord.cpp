@@ -34,12 +34,12 @@ std::string StartTime(pid_t pid) {
 
 }  // namespace
 
-void RecordRunningProgram(const std::string& path, pid_t pid) {
+void RecordRunningProgram(const std::string& path, long pid) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     return;  // only a later clean-up would miss it
   }
-  const std::string note = std::to_string(pid) + " " + StartTime(pid) + "\n";
+  const std::string note = std::to_string(pid) + " " + StartTime(static_cast<pid_t>(pid)) + "\n";
   static_cast<void>(::write(fd, note.data(), note.size()));
   ::close(fd);
 }

@@ -1,15 +1,3 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <string>
-
-// A note of which program runs in the background, kept in a file, so that a
-// later process can end it when the one that started it was killed outright.
-// The program is known by its process id and its start time together: the
-// id alone may be another program's by then.
-void RecordRunningProgram(const std::string& path, pid_t pid);
-void ForgetRunningProgram(const std::string& path);
-// Ends the process group of the program noted in `path`, if it, or what it
-// started, still runs.
-void EndRecordedProgram(const std::string& path);
+#include "platform/ProgramRecord.h"

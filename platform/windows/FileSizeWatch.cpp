@@ -34,8 +34,7 @@ FileSizeWatch::~FileSizeWatch() {
 
 void FileSizeWatch::Watch() {
   const std::array<HANDLE, 2> ends{process, stop.Get()};
-  while (WaitForMultipleObjects(static_cast<DWORD>(ends.size()), ends.data(), FALSE, kFileSizeWatchPollMs) ==
-         WAIT_TIMEOUT) {
+  while (calls.WaitForAny(static_cast<DWORD>(ends.size()), ends.data(), kFileSizeWatchPollMs) == WAIT_TIMEOUT) {
     if (AnyPastLimit()) {
       exceeded = true;
       calls.EndJob(job, 1);
@@ -46,8 +45,7 @@ void FileSizeWatch::Watch() {
 
 bool FileSizeWatch::AnyPastLimit() const {
   WIN32_FIND_DATAW found{};
-  HANDLE const search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE const search = calls.FirstFile((folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -60,11 +58,11 @@ bool FileSizeWatch::AnyPastLimit() const {
     // The folder's listing may lag behind a file still open for writing
     // (NTFS); the file's own record does not.
     WIN32_FILE_ATTRIBUTE_DATA file{};
-    if (GetFileAttributesExW((folder + L"\\" + found.cFileName).c_str(), GetFileExInfoStandard, &file)) {
+    if (calls.FileAttributes((folder + L"\\" + found.cFileName).c_str(), &file)) {
       const ULONGLONG size = (ULONGLONG{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
       past = size > static_cast<ULONGLONG>(limit);
     }
-  } while (!past && FindNextFileW(search, &found));
-  FindClose(search);
+  } while (!past && calls.NextFile(search, &found));
+  calls.EndSearch(search);
   return past;
 }

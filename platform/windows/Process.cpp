@@ -32,7 +32,7 @@ void PassOnToStderr(const char* bytes, DWORD size) {
   HANDLE const error = GetStdHandle(STD_ERROR_HANDLE);
   while (size > 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
-    if (!WriteFile(error, bytes, size, &written, nullptr) || written == 0) {
+    if (!CurrentWindowsCalls().Write(error, bytes, size, &written) || written == 0) {
       return;  // nobody reads this process's standard error any more
     }
     bytes += written;
@@ -43,23 +43,24 @@ void PassOnToStderr(const char* bytes, DWORD size) {
 // Reads the program's standard error until the pipe is closed, or the
 // program has ended and what it left in the pipe is read.
 void ReadErrorOutput(HANDLE pipe, HANDLE process, ErrorOutputListener& listener) {
+  WindowsCalls& calls = CurrentWindowsCalls();
   std::array<char, 4096> buffer{};
   bool ended = false;
   int readsLeft = kReadsAfterEnd;
   while (readsLeft > 0) {
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+    if (!calls.PeekPipe(pipe, &available)) {
       return;  // closed by every writer
     }
     if (available == 0) {
       if (ended) {
         return;
       }
-      ended = WaitForSingleObject(process, static_cast<DWORD>(kPipeLookPause.count())) == WAIT_OBJECT_0;
+      ended = calls.WaitFor(process, static_cast<DWORD>(kPipeLookPause.count())) == WAIT_OBJECT_0;
       continue;
     }
     DWORD got = 0;
-    if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) || got == 0) {
+    if (!calls.Read(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got) || got == 0) {
       return;
     }
     PassOnToStderr(buffer.data(), got);

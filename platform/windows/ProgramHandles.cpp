@@ -5,7 +5,7 @@
 HANDLE InheritableNullDevice(bool reading) {
   HANDLE const device = CurrentWindowsCalls().Create(L"NUL", reading ? GENERIC_READ : GENERIC_WRITE,
                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
-  if (device != INVALID_HANDLE_VALUE && !SetHandleInformation(device, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+  if (device != INVALID_HANDLE_VALUE && !CurrentWindowsCalls().SetInherit(device, true)) {
     const DWORD error = GetLastError();
     CurrentWindowsCalls().Close(device);
     SetLastError(error);
@@ -22,5 +22,5 @@ bool OpenProgramPipe(FileHandle& readEnd, FileHandle& writeEnd) {
   }
   readEnd.Reset(reading);
   writeEnd.Reset(writing);
-  return SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0) != 0;
+  return CurrentWindowsCalls().SetInherit(reading, false) != 0;
 }

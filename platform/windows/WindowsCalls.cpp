@@ -98,6 +98,23 @@ BOOL WindowsCalls::Unsignal(HANDLE event) { return ::ResetEvent(event); }
 BOOL WindowsCalls::CancelRead(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
 BOOL WindowsCalls::ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got) {
   return ::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, size, got, nullptr);
+BOOL WindowsCalls::SetInherit(HANDLE handle, bool inherited) {
+  return ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, inherited ? HANDLE_FLAG_INHERIT : 0);
+}
+BOOL WindowsCalls::PeekPipe(HANDLE pipe, DWORD* available) {
+  return ::PeekNamedPipe(pipe, nullptr, 0, nullptr, available, nullptr);
+}
+DWORD WindowsCalls::WaitForAny(DWORD count, const HANDLE* handles, DWORD milliseconds) {
+  return ::WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+}
+HANDLE WindowsCalls::FirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
+  return ::FindFirstFileExW(pattern, FindExInfoBasic, found, FindExSearchNameMatch, nullptr,
+                            FIND_FIRST_EX_LARGE_FETCH);
+}
+BOOL WindowsCalls::NextFile(HANDLE search, WIN32_FIND_DATAW* found) { return ::FindNextFileW(search, found); }
+BOOL WindowsCalls::EndSearch(HANDLE search) { return ::FindClose(search); }
+BOOL WindowsCalls::FileAttributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* attributes) {
+  return ::GetFileAttributesExW(path, GetFileExInfoStandard, attributes);
 }
 std::chrono::steady_clock::time_point WindowsCalls::Now() { return std::chrono::steady_clock::now(); }
 void WindowsCalls::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Every Windows call the settings file, the command runner, the preview
-// runner and the file watch make goes through this one object, as Linux's go
+// Every Windows call the settings file, the command runner (its pipe and its
+// passing on included), the preview runner (its file size watch included)
+// and the file watch make goes through this one object, as Linux's go
 // through SystemCalls, so that a test can put a substitute in place and
 // inject a failed start, a short or failed write, a full disk, a failed
 // rename, a lock held elsewhere, a job or pipe refused, or a folder watch
@@ -67,6 +68,18 @@ class WindowsCalls {
   // What a link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) holds: its
   // reparse data (FSCTL_GET_REPARSE_POINT).
   virtual BOOL ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got);
+  // Whether a started program inherits `handle` (SetHandleInformation).
+  virtual BOOL SetInherit(HANDLE handle, bool inherited);
+  // How many bytes wait in `pipe`, without reading them (PeekNamedPipe).
+  virtual BOOL PeekPipe(HANDLE pipe, DWORD* available);
+  // Waits for the first of `handles` to be ready (WaitForMultipleObjects).
+  virtual DWORD WaitForAny(DWORD count, const HANDLE* handles, DWORD milliseconds);
+  // The entries of a folder matching `pattern`, one at a time (FindFirstFileExW, FindNextFileW, FindClose).
+  virtual HANDLE FirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* found);
+  virtual BOOL NextFile(HANDLE search, WIN32_FIND_DATAW* found);
+  virtual BOOL EndSearch(HANDLE search);
+  // A file's own record: its size and times (GetFileAttributesExW).
+  virtual BOOL FileAttributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* attributes);
   // The monotonic clock, and a pause on it: a test can make time pass.
   virtual std::chrono::steady_clock::time_point Now();
   virtual void Sleep(std::chrono::milliseconds duration);

@@ -32,7 +32,7 @@
 #include "config/FileConfigStore.h"
 #include "conversion/ConversionCommands.h"
 #include "messages/Messages.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/StringBytes.h"
 #include "ui/HtmlPreviewPane.h"
 #include "ui/PdfPreviewPane.h"

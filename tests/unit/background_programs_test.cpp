@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/posix/SystemCalls.h"
 #include "scripted_calls.h"
 #include "test_files.h"
@@ -101,7 +101,7 @@ TEST(BackgroundPrograms, AFailedStartIsReportedAtOnceWithItsErrorNumber) {
   HeldWakeups wakeups;
   const auto programs = NewBackgroundPrograms(wakeups, "");
   bool ended = false;
-  const ProgramEnd start = programs->Start({"sh", "-c", "exit 0"}, "/dev/null", [&](const ProgramEnd&) { ended = true; });
+  const ProgramEnd start = programs->Start({"sh", "-c", "exit 0"}, "/tmp", [&](const RunEnd&) { ended = true; });
   EXPECT_EQ(start.startError, EACCES);
   EXPECT_FALSE(wakeups.Watching()) << "nothing to watch";
   EXPECT_FALSE(ended);
@@ -131,7 +131,7 @@ TEST(BackgroundPrograms, TheEndIsToldAsItHappened) {
     const auto programs = NewBackgroundPrograms(wakeups, "");
     std::optional<ProgramEnd> ended;
     const ProgramEnd start =
-        programs->Start({"sh", "-c", "x"}, "/tmp/log", [&](const ProgramEnd& end) { ended = end; });
+        programs->Start({"sh", "-c", "x"}, "/tmp", [&](const RunEnd& end) { ended = end.program; });
     ASSERT_TRUE(start.Started());
     EXPECT_TRUE(calls.setup.background);
     EXPECT_GE(calls.setup.outputFd, 0) << "its messages come through a pipe";
@@ -169,7 +169,7 @@ TEST(BackgroundPrograms, OnlyAbsoluteFoldersOfPathAreSearched) {
     const auto programs = NewBackgroundPrograms(wakeups, "");
     std::optional<ProgramEnd> ended;
     const ProgramEnd start =
-        programs->Start({"quorel-probe"}, scratch.Path() + "/log", [&](const ProgramEnd& end) { ended = end; });
+        programs->Start({"quorel-probe"}, scratch.Path(), [&](const RunEnd& end) { ended = end.program; });
     EXPECT_EQ(start.startError, c.startError);
     if (start.Started()) {
       wakeups.RunUntil([&] { return ended.has_value(); });
@@ -195,27 +195,30 @@ bool GoneSoon(pid_t pid) {
   return !Runs(pid);
 }
 
-// Real programs: messages go into the log, the end is told, and Stop ends
-// what the program started in the background too.
-TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup) {
+// Real programs: their messages come with the end, nothing is written for
+// them, and Stop ends what the program started in the background too.
+TEST(BackgroundPrograms, RealProgramsHandOverTheirMessagesAndStopEndsTheirWholeGroup) {
   ScratchFolder scratch("quorel-background");
-  const std::string log = scratch.Path() + "/log";
   HeldWakeups wakeups;
   const auto programs = NewBackgroundPrograms(wakeups, scratch.Path() + "/.running-test");
   std::optional<ProgramEnd> ended;
-  ASSERT_TRUE(programs->Start({"sh", "-c", "echo out; echo err >&2; exit 3"}, log,
-                              [&](const ProgramEnd& end) { ended = end; })
+  std::string messages;
+  ASSERT_TRUE(programs->Start({"sh", "-c", "echo out; echo err >&2; exit 3"}, scratch.Path(),
+                              [&](const RunEnd& end) {
+                                ended = end.program;
+                                messages = end.messages.Bytes();
+                              })
                   .Started());
   wakeups.RunUntil([&] { return ended.has_value(); });
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->code, 3);
-  EXPECT_EQ(ReadWhole(log), "out\nerr\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/.running-test")) << "the note goes with the program";
+  EXPECT_EQ(messages, "out\nerr\n");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path())) << "no log, and the note goes with the program";
 
   const std::string pids = scratch.Path() + "/pids";
   ended.reset();
-  ASSERT_TRUE(programs->Start({"sh", "-c", "sleep 60 & echo $$ $! > \"$0\"; wait", pids}, log,
-                              [&](const ProgramEnd& end) { ended = end; })
+  ASSERT_TRUE(programs->Start({"sh", "-c", "sleep 60 & echo $$ $! > \"$0\"; wait", pids}, scratch.Path(),
+                              [&](const RunEnd& end) { ended = end.program; })
                   .Started());
   EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/.running-test")) << "noted while it runs";
   for (int i = 0; i < 500 && ReadWhole(pids).find('\n') == std::string::npos; ++i) {
@@ -231,12 +234,10 @@ TEST(BackgroundPrograms, RealProgramsLogTheirMessagesAndStopEndsTheirWholeGroup)
   EXPECT_TRUE(GoneSoon(sleeper)) << "what it started in the background went too";
 }
 
-// However much a program writes, only the tail is kept, in memory and on
-// disk; what it started in the background and left holding its output does
+// However much a program writes, only the tail is kept; what it started in the background and left holding its output does
 // not keep its end from being told, and goes with it.
 TEST(BackgroundPrograms, MessagesKeepABoundedTail) {
   ScratchFolder scratch("quorel-background");
-  const std::string log = scratch.Path() + "/log";
   const std::string pids = scratch.Path() + "/pids";
   struct Case {
     const char* name;
@@ -253,11 +254,16 @@ TEST(BackgroundPrograms, MessagesKeepABoundedTail) {
     HeldWakeups wakeups;
     const auto programs = NewBackgroundPrograms(wakeups, "");
     std::optional<ProgramEnd> ended;
-    ASSERT_TRUE(programs->Start({"sh", "-c", c.script, pids}, log, [&](const ProgramEnd& end) { ended = end; })
+    std::string kept;
+    ASSERT_TRUE(programs
+                    ->Start({"sh", "-c", c.script, pids}, scratch.Path(),
+                            [&](const RunEnd& end) {
+                              ended = end.program;
+                              kept = end.messages.Bytes();
+                            })
                     .Started());
     wakeups.RunUntil([&] { return ended.has_value(); });
     ASSERT_TRUE(ended.has_value());
-    const std::string kept = ReadWhole(log);
     EXPECT_LE(kept.size(), kKeptMessageBytes);
     EXPECT_EQ(kept.substr(kept.size() - std::min(kept.size(), c.tail.size())), c.tail);
     EXPECT_FALSE(wakeups.Watching());
@@ -304,7 +310,6 @@ class LoopbackListener {
 // files work as before.
 TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
   ScratchFolder scratch("quorel-offline");
-  const std::string log = scratch.Path() + "/log";
   WriteWhole(scratch.Path() + "/local.txt", "read from a local file");
   const std::string probe =
       "import socket, sys\n"
@@ -325,16 +330,21 @@ TEST(BackgroundPrograms, ProgramsStartedWithoutTheNetworkReachNothing) {
     HeldWakeups wakeups;
     const auto programs = NewBackgroundPrograms(wakeups, "", network);
     std::optional<ProgramEnd> ended;
+    std::string messages;
     ASSERT_TRUE(programs
-                    ->Start({"python3", "-c", probe, std::to_string(server.port), scratch.Path() + "/local.txt"}, log,
-                            [&](const ProgramEnd& end) { ended = end; })
+                    ->Start({"python3", "-c", probe, std::to_string(server.port), scratch.Path() + "/local.txt"},
+                            scratch.Path(),
+                            [&](const RunEnd& end) {
+                              ended = end.program;
+                              messages = end.messages.Bytes();
+                            })
                     .Started());
     wakeups.RunUntil([&] { return ended.has_value(); });
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->Succeeded());
-    EXPECT_EQ(ReadWhole(log), std::string(reachable ? "reached\nsocket pairs\nnamed sockets"
-                                                    : "unreachable\nsocket pairs\nno named sockets") +
-                                  "\nread from a local file\n");
+    EXPECT_EQ(messages, std::string(reachable ? "reached\nsocket pairs\nnamed sockets"
+                                              : "unreachable\nsocket pairs\nno named sockets") +
+                            "\nread from a local file\n");
     EXPECT_EQ(server.Reached(), reachable ? 1 : 0);
   }
 }
@@ -388,7 +398,7 @@ int LookUpsBesideAResolverSocket(const std::string& folder) {
     });
     const auto programs = NewBackgroundPrograms(wakeups, "", network);
     std::optional<ProgramEnd> ended;
-    if (!programs->Start({"python3", "-c", lookUp}, folder + "/log", [&](const ProgramEnd& end) { ended = end; })
+    if (!programs->Start({"python3", "-c", lookUp}, folder, [&](const RunEnd& end) { ended = end.program; })
              .Started()) {
       return 2;
     }

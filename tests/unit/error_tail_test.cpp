@@ -1,6 +1,7 @@
 // The last lines of a converter's stderr, however they arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,34 @@ TEST(ErrorTail, EndlessOutputCostsNoMoreThanItsLimit) {
   EXPECT_EQ(tail.Text(), "yyyyyyyyyy...");
   tail.Received("\n1\n2\n3\n4", 8);
   EXPECT_EQ(tail.Text(), "2\n3\n4");
+}
+
+// The bytes themselves, for reading complaints from: the last
+// kKeptMessageBytes exactly, however the pieces came.
+TEST(ErrorTail, KeepsTheLastBytesWithinItsBound) {
+  struct Case {
+    const char* name;
+    std::size_t piece;
+    std::size_t pieces;
+  };
+  for (const Case& c : {Case{"small pieces", 100, 1000}, Case{"pieces as large as the bound", kKeptMessageBytes, 5},
+                        Case{"one huge piece", 5 * kKeptMessageBytes + 7, 1}}) {
+    SCOPED_TRACE(c.name);
+    ErrorTail tail;
+    std::string all;
+    for (std::size_t i = 0; i < c.pieces; ++i) {
+      std::string piece(c.piece, static_cast<char>('a' + i % 26));
+      piece.back() = '\n';
+      tail.Received(piece.data(), piece.size());
+      all += piece;
+    }
+    const std::string kept = tail.Bytes();
+    EXPECT_EQ(kept, all.substr(all.size() - std::min(all.size(), kKeptMessageBytes)));
+    // What is shown of it starts at a line start, after an ellipsis.
+    const std::string shown = tail.Ending(1000);
+    EXPECT_EQ(shown.substr(0, 4), "\xe2\x80\xa6\n");
+    EXPECT_EQ(all.rfind(shown.substr(4)) + shown.size() - 4 + 1, all.size());
+  }
 }
 
 }  // namespace

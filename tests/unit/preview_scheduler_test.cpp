@@ -16,11 +16,11 @@ namespace {
 class RecordedStarts : public BackgroundPrograms {
  public:
   RecordedStarts(std::string page, std::vector<std::string>& starts,
-                 std::vector<std::function<void(const ProgramEnd&)>>& running)
+                 std::vector<std::function<void(const RunEnd&)>>& running)
       : page(std::move(page)), starts(starts), running(running) {}
 
-  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& /*outputPath*/,
-                   std::function<void(const ProgramEnd&)> ended) override {
+  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& /*folder*/,
+                   std::function<void(const RunEnd&)> ended) override {
     starts.push_back(page + ":" + arguments.at(1));
     WriteWhole(arguments.back(), "%PDF");
     running.push_back(std::move(ended));
@@ -31,7 +31,7 @@ class RecordedStarts : public BackgroundPrograms {
  private:
   std::string page;
   std::vector<std::string>& starts;
-  std::vector<std::function<void(const ProgramEnd&)>>& running;
+  std::vector<std::function<void(const RunEnd&)>>& running;
 };
 
 // One step of what happens to the window.
@@ -111,7 +111,7 @@ TEST(PreviewScheduler, OrderOfStarts) {
     const ScratchFolder folder{"quorel-scheduler-test"};
     std::vector<std::string> starts;
     std::vector<std::string> revealed;
-    std::vector<std::function<void(const ProgramEnd&)>> running;
+    std::vector<std::function<void(const RunEnd&)>> running;
     {
       PreviewScheduler scheduler;
       for (std::size_t page = 0; page < kOutputFormats.size(); ++page) {
@@ -139,7 +139,7 @@ TEST(PreviewScheduler, OrderOfStarts) {
           case Event::kFinish: {
             ASSERT_FALSE(running.empty());
             const auto ended = running.back();
-            ended({});
+            ended(RunEnd());
             break;
           }
           case Event::kChanged:

@@ -21,8 +21,8 @@ namespace {
 struct ScriptedPrograms : BackgroundPrograms {
   struct Call {
     std::vector<std::string> arguments;
-    std::string log;
-    std::function<void(const ProgramEnd&)> ended;
+    std::string folder;
+    std::function<void(const RunEnd&)> ended;
   };
   std::vector<Call>* calls;
   int* stops;
@@ -30,13 +30,12 @@ struct ScriptedPrograms : BackgroundPrograms {
 
   ScriptedPrograms(std::vector<Call>* calls, int* stops) : calls(calls), stops(stops) {}
 
-  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
-                   std::function<void(const ProgramEnd&)> ended) override {
+  ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& folder,
+                   std::function<void(const RunEnd&)> ended) override {
     ProgramEnd start;
     start.startError = refuse;
     if (refuse == 0) {
-      WriteWhole(outputPath, "");
-      calls->push_back({arguments, outputPath, std::move(ended)});
+      calls->push_back({arguments, folder, std::move(ended)});
     }
     return start;
   }
@@ -92,10 +91,12 @@ class StylePreviewTest : public testing::Test {
     if (!output.empty()) {
       WriteWhole(arguments.back(), output);
     }
-    WriteWhole(calls.back().log, messages);
+    RunEnd run;
+    run.program = end;
+    run.messages.Received(messages.data(), messages.size());
     auto ended = std::move(calls.back().ended);
     ASSERT_TRUE(ended) << "the program was stopped";
-    ended(end);
+    ended(run);
   }
   void Finish(int exitStatus, const std::string& output, const std::string& messages = "") {
     Finish(Exited(exitStatus), output, messages);
@@ -123,7 +124,7 @@ TEST_F(StylePreviewTest, ConvertsIntoTheFolderWithTheStylesCommand) {
   Finish(0, "%PDF");
   EXPECT_EQ(preview.State().phase, Phase::kReady);
   EXPECT_EQ(preview.State().output, output);
-  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"pdf-1.pdf"}) << "the log goes, the output stays";
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"pdf-1.pdf"}) << "only the output, no log";
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].phase, Phase::kConverting);
 }
@@ -213,7 +214,7 @@ TEST_F(StylePreviewTest, LatestSelectionWins) {
   preview.Select("fast.json");
   EXPECT_EQ(stops, 1) << "the older child is stopped";
   EXPECT_FALSE(calls[0].ended) << "and its report dropped";
-  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"pdf-2.log"}) << "its files go";
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{}) << "its files go";
   Finish(0, "%PDF");
   EXPECT_EQ(preview.State().phase, Phase::kReady);
   EXPECT_EQ(preview.State().style, "fast.json");
@@ -341,10 +342,8 @@ TEST_F(StylePreviewTest, NoFolderMeansNoConversion) {
             "No private folder for previews could be made in /nowhere: No space left on device.");
 }
 
-// Only the end of a log is read, however much a converter wrote.
-TEST(StylePreviewText, LogTail) {
-  const ScratchFolder scratch;
-  const std::string log = scratch.Path() + "/x.log";
+// Only the end of the messages is shown, however much a converter wrote.
+TEST(StylePreviewText, MessagesEnding) {
   const std::string ellipsis = "\xe2\x80\xa6\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
@@ -354,10 +353,19 @@ TEST(StylePreviewText, LogTail) {
       {std::string(30, 'b'), ellipsis + std::string(20, 'b')},
   };
   for (const auto& [written, tail] : cases) {
-    WriteWhole(log, written);
-    EXPECT_EQ(LogTail(log, 20), tail) << written;
+    ErrorTail messages;
+    messages.Received(written.data(), written.size());
+    EXPECT_EQ(messages.Ending(20), tail) << written;
   }
-  EXPECT_EQ(LogTail(scratch.Path() + "/none.log", 20), "");
+  // A converter that floods its messages: only the last line of the last kept bytes.
+  ErrorTail flooded;
+  const std::string block(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) {
+    flooded.Received(block.data(), block.size());
+  }
+  flooded.Received("\nlast words\n", 12);
+  EXPECT_EQ(flooded.Ending(kShownMessageBytes), ellipsis + "last words");
+  EXPECT_LE(flooded.Bytes().size(), kKeptMessageBytes);
 }
 
 TEST(StylePreviewText, FileUrlKeepsEveryByte) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/posix/SystemCalls.h"
 #include "preview/posix/ScriptInterpreter.h"
 #include "preview/posix/WarmConverter.h"
@@ -100,7 +100,7 @@ class Programs {
   }
   std::string Bin() const { return scratch.Path() + "/bin"; }
   std::string Note() const { return scratch.Path() + "/notes/.running-test"; }
-  std::string Log() const { return scratch.Path() + "/work/log"; }
+  std::string Folder() const { return scratch.Path() + "/work"; }
   void Write(const std::string& name, const std::string& text) {
     WriteWhole(Bin() + "/" + name, text);
     chmod((Bin() + "/" + name).c_str(), 0755);
@@ -121,14 +121,18 @@ struct Outcome {
 };
 
 Outcome RunToEnd(BackgroundPrograms& programs, PolledWakeups& wakeups, const std::vector<std::string>& arguments,
-             const std::string& log) {
+             const std::string& folder) {
   std::optional<ProgramEnd> ended;
-  const ProgramEnd start = programs.Start(arguments, log, [&](const ProgramEnd& end) { ended = end; });
+  std::string messages;
+  const ProgramEnd start = programs.Start(arguments, folder, [&](const RunEnd& end) {
+    ended = end.program;
+    messages = end.messages.Bytes();
+  });
   if (!start.Started()) {
     return {start, ""};
   }
   EXPECT_TRUE(wakeups.RunUntil([&] { return ended.has_value(); })) << "it ends";
-  return {ended.value_or(ProgramEnd{}), ReadWhole(log)};
+  return {ended.value_or(ProgramEnd{}), messages};
 }
 
 // A converter in Python that shows what it was given and how it ends, as
@@ -240,9 +244,9 @@ TEST(WarmConverter, AWarmRunIsTheProgramsOwnRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> arguments{"stand-in-converter", c.name, "an argument with spaces", "-o"};
-    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Log());
+    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Folder());
     EXPECT_EQ(std::stoi(ReadWhole(programs.Bin() + "/parent")), getpid()) << "run directly";
-    const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Log());
+    const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Folder());
     const pid_t parent = std::stoi(ReadWhole(programs.Bin() + "/parent"));
     EXPECT_NE(parent, getpid()) << "run by the warm converter";
     EXPECT_EQ(parent, programs.Helper());
@@ -285,13 +289,13 @@ TEST(WarmConverter, WhatCannotRunWarmRunsAsItself) {
     PolledWakeups wakeups;
     const auto cold = NewBackgroundPrograms(wakeups, "");
     const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
-    const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Log());
+    const Outcome direct = RunToEnd(*cold, wakeups, {"stand-in-converter"}, programs.Folder());
     // A start that the next one stops, handed to a helper still loading
     // the program; the next runs directly once the helper fails, the last
     // finds the program noted as not kept.
-    warm->Start({"stand-in-converter"}, programs.Log(), [](const ProgramEnd&) {});
+    warm->Start({"stand-in-converter"}, programs.Folder(), [](const RunEnd&) {});
     for (int run = 0; run < 2; ++run) {
-      const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
+      const Outcome kept = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder());
       EXPECT_EQ(kept.end.startError, direct.end.startError);
       EXPECT_EQ(kept.end.signalled, direct.end.signalled);
       EXPECT_EQ(kept.end.code, direct.end.code);
@@ -312,16 +316,16 @@ TEST(WarmConverter, WhatChangedOnDiskIsLoadedAnew) {
   programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport helper_module\nprint(helper_module.VALUE)\n");
   PolledWakeups wakeups;
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "first\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log, "first\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log, "first\n");
   const pid_t first = programs.Helper();
   ASSERT_GT(first, 0);
   programs.Write("helper_module.py", "VALUE = 'second, longer'\n");
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "second, longer\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log, "second, longer\n");
   EXPECT_TRUE(GoneSoon(first)) << "the helper that loaded the old module is ended";
   programs.Write("stand-in-converter", "#!/usr/bin/python3\nimport helper_module\nprint('third', helper_module.VALUE)\n");
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log, "third second, longer\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log, "third second, longer\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log, "third second, longer\n");
   EXPECT_GT(programs.Helper(), 0) << "kept warm again";
   std::filesystem::remove_all(programs.Bin() + "/__pycache__");
 }
@@ -356,9 +360,9 @@ TEST(WarmConverter, WhatARunImportsIsLoadedAheadForTheNext) {
                                        "convert()\n");
   PolledWakeups wakeups;
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log,
             "loaded already False\nrun by the helper True\nimported by the helper meanwhile True\n");
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log()).log,
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder()).log,
             "loaded already True\nrun by the helper True\nimported by the helper meanwhile True\n");
   const pid_t helper = programs.Helper();
   const std::string imports = ReadWhole(programs.Bin() + "/imports");
@@ -424,7 +428,7 @@ TEST(WarmConverter, WhatARunParsesIsParsedAheadForTheNextAsItsOwn) {
   // direct run printed.
   const auto warmUntil = [&](const std::string& style, const std::string& parsed, int most = 100) {
     const std::vector<std::string> arguments{"stand-in-converter", styles + style};
-    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Log());
+    const Outcome direct = RunToEnd(*cold, wakeups, arguments, programs.Folder());
     EXPECT_EQ(direct.end.code, 0) << direct.log;
     const std::string::size_type cut = direct.log.rfind("parsed ");
     EXPECT_NE(direct.log.find("left None"), std::string::npos) << direct.log;
@@ -433,7 +437,7 @@ TEST(WarmConverter, WhatARunParsesIsParsedAheadForTheNextAsItsOwn) {
       if (run > 0) {
         usleep(50000);
       }
-      const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Log());
+      const Outcome kept = RunToEnd(*warm, wakeups, arguments, programs.Folder());
       EXPECT_EQ(kept.log.substr(0, cut), direct.log.substr(0, cut)) << "run " << run;
       last = kept.log.substr(cut);
     }
@@ -467,18 +471,18 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
   PolledWakeups wakeups;
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
   bool ended = false;
-  const auto note = [&](const ProgramEnd&) { ended = true; };
+  const auto note = [&](const RunEnd&) { ended = true; };
 
   // Stopped before the helper has even loaded the program: it never runs.
-  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
+  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Folder(), note).Started());
   warm->Stop();
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Folder()).log, "quick\n");
   EXPECT_FALSE(std::filesystem::exists(pids)) << "the stopped run never started";
   const pid_t helper = programs.Helper();
   ASSERT_GT(helper, 0);
 
   // Stopped while it runs, with a program of its own started.
-  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Log(), note).Started());
+  ASSERT_TRUE(warm->Start({"stand-in-converter", "slow", pids}, programs.Folder(), note).Started());
   // Its start heard of, and the program under way.
   wakeups.RunUntil([&] {
     return std::filesystem::exists(programs.Note()) && ReadWhole(pids).find('\n') != std::string::npos;
@@ -492,7 +496,7 @@ TEST(WarmConverter, StopEndsTheRunAndWhatItStartedReleaseEndsTheHelper) {
   EXPECT_FALSE(ended) << "a stopped run's end is not told";
   EXPECT_FALSE(std::filesystem::exists(programs.Note()));
   EXPECT_TRUE(Runs(helper)) << "the helper stays for the next run";
-  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Log()).log, "quick\n");
+  EXPECT_EQ(RunToEnd(*warm, wakeups, {"stand-in-converter", "quick"}, programs.Folder()).log, "quick\n");
   EXPECT_EQ(programs.Helper(), helper);
 
   warm->Release();

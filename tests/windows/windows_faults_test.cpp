@@ -27,7 +27,7 @@
 #include "conversion/DocumentFollow.h"
 #include "messages/Messages.h"
 #include "platform/AtomicFile.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileWatch.h"
 #include "platform/Paths.h"
@@ -36,6 +36,7 @@
 #include "platform/Process.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
+#include "process/ErrorTail.h"
 #include "preview/StylePreview.h"
 #include "settings_change.h"
 #include "settings_said.h"
@@ -61,6 +62,9 @@ class FaultCalls : public PausesCounted<WindowsCalls> {
   DWORD newJobError = 0;   // making a job fails with it
   DWORD limitJobError = 0; // limiting a job fails with it
   DWORD putInJobError = 0; // putting a process in a job fails with it
+  DWORD inheritError = 0;  // choosing whether a handle is inherited fails with it
+  DWORD peekError = 0;     // looking into a pipe fails with it
+  int peeks = 0;
   std::wstring refusedOpen;  // opening this folder for its changes fails with folderError
   std::wstring refusedRead;  // reading this folder's changes fails with folderError...
   int readRefusals = -1;     // ...this many times (every time when negative)
@@ -295,6 +299,21 @@ class FaultCalls : public PausesCounted<WindowsCalls> {
       return FALSE;
     }
     return WindowsCalls::LimitJob(job, limits);
+  }
+  BOOL SetInherit(HANDLE handle, bool inherited) override {
+    if (inheritError != 0) {
+      SetLastError(inheritError);
+      return FALSE;
+    }
+    return WindowsCalls::SetInherit(handle, inherited);
+  }
+  BOOL PeekPipe(HANDLE pipe, DWORD* available) override {
+    ++peeks;
+    if (peekError != 0) {
+      SetLastError(peekError);
+      return FALSE;
+    }
+    return WindowsCalls::PeekPipe(pipe, available);
   }
   BOOL PutInJob(HANDLE job, HANDLE process) override {
     if (putInJobError != 0) {
@@ -565,6 +584,31 @@ class WaitingWakeups : public EventLoopWakeups {
   int lastId = 0;
 };
 
+// The converter's standard error read through the same seam: a pipe that
+// cannot be looked into ends the reading, never the wait for the converter,
+// whose end is told as it was; one that can passes every line on.
+TEST(WindowsStartFaults, AConvertersMessagesAreReadThroughTheSeam) {
+  const ScratchFolder scratch("quorel-start-faults");
+  SetEnvironmentVariableW(L"QUOREL_STAND_IN_STDERR", L"boom: the style is broken");
+  SetEnvironmentVariableW(L"QUOREL_STAND_IN_STATUS", L"3");
+  for (const DWORD peekError : {DWORD{0}, DWORD{ERROR_BROKEN_PIPE}}) {
+    SCOPED_TRACE(peekError);
+    FaultCalls calls;
+    calls.peekError = peekError;
+    const ScopedWindowsCalls scoped(calls);
+    ErrorTail tail;
+    const ProgramEnd end =
+        RunProgram({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), JoinPath(scratch.Path(), "out.pdf")}, &tail);
+    EXPECT_TRUE(end.Started());
+    EXPECT_EQ(end.code, 3);
+    EXPECT_GE(calls.peeks, 1);
+    EXPECT_EQ(tail.Text(), peekError == 0 ? "boom: the style is broken" : "");
+    EXPECT_FALSE(calls.AnyRunning());
+  }
+  SetEnvironmentVariableW(L"QUOREL_STAND_IN_STDERR", nullptr);
+  SetEnvironmentVariableW(L"QUOREL_STAND_IN_STATUS", nullptr);
+}
+
 // A preview's converter is started, as on Linux, only where it is held
 // (there its process group, here its job); what keeps it from running so
 // is a start that failed, told as one, with nothing left running and no
@@ -581,6 +625,7 @@ TEST(WindowsPreviewFaults, AConverterIsNeverLeftRunningOutsideItsJob) {
       {"the converter refused a place in its job", [](FaultCalls& c) { c.putInJobError = ERROR_ACCESS_DENIED; },
        EACCES, 1},
       {"no pipe for its messages", [](FaultCalls& c) { c.pipeError = ERROR_TOO_MANY_OPEN_FILES; }, EMFILE, 0},
+      {"its handles cannot be kept to it", [](FaultCalls& c) { c.inheritError = ERROR_ACCESS_DENIED; }, EACCES, 0},
   };
   const std::string converter = JoinPath(ExecutableFolder(), "stand_in_converter.exe");
   for (const auto& one : cases) {
@@ -623,10 +668,9 @@ TEST(WindowsPreviewFaults, WithNothingRefusedTheConverterRunsToItsEnd) {
   const std::unique_ptr<BackgroundPrograms> programs = NewBackgroundPrograms(wakeups, "");
   std::optional<ProgramEnd> ended;
   const std::string output = JoinPath(scratch.Path(), "out.pdf");
-  const std::string log = JoinPath(scratch.Path(), "out.log");
   ASSERT_TRUE(programs
-                  ->Start({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), output}, log,
-                          [&ended](const ProgramEnd& end) { ended = end; })
+                  ->Start({JoinPath(ExecutableFolder(), "stand_in_converter.exe"), output}, scratch.Path(),
+                          [&ended](const RunEnd& end) { ended = end.program; })
                   .Started());
   EXPECT_EQ(calls.resumes, 1);
   while (!ended && wakeups.Watching()) {
@@ -635,7 +679,7 @@ TEST(WindowsPreviewFaults, WithNothingRefusedTheConverterRunsToItsEnd) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(ended->Succeeded());
   EXPECT_FALSE(calls.AnyRunning());
-  EXPECT_EQ(Entries(scratch.Path()), (std::set<std::string>{"out.pdf", "out.log"}));
+  EXPECT_EQ(Entries(scratch.Path()), (std::set<std::string>{"out.pdf"})) << "no log written";
 }
 
 // All that the watch reports within a second of the last report.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "platform/BackgroundPrograms.h"
+#include "preview/BackgroundPrograms.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
 #include "preview/NetworkGuard.h"
@@ -241,8 +241,8 @@ TEST_F(WindowsPlatform, AProgramKeptOffTheNetworkFindsTheGuardFirstOnItsPythonPa
   WaitingWakeups wakeups;
   const auto programs = NewBackgroundPrograms(wakeups, "", Network::kUnreachable);
   ProgramEnd end;
-  ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(Folder() / "out.html")}, Utf8(Folder() / "run.log"),
-                              [&end](const ProgramEnd& ended) { end = ended; })
+  ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(Folder() / "out.html")}, Utf8(Folder()),
+                              [&end](const RunEnd& ended) { end = ended.program; })
                   .Started());
   ASSERT_TRUE(wakeups.Pump(30000));
   EXPECT_TRUE(end.Succeeded());
@@ -255,7 +255,7 @@ TEST_F(WindowsPlatform, AProgramKeptOffTheNetworkFindsTheGuardFirstOnItsPythonPa
   EXPECT_EQ(line, "\"" + guard + ";C:\\own;D:\\more\"\n");
   EXPECT_EQ(ReadPath(Folder() / "environment.txt.sitecustomize.py"), NetworkGuardScript());
 
-  const ProgramEnd refused = programs->Start({Utf8(standIn)}, "", [](const ProgramEnd&) {});
+  const ProgramEnd refused = programs->Start({Utf8(standIn)}, "", [](const RunEnd&) {});
   EXPECT_EQ(refused.startError, EINVAL);
 }
 
@@ -271,8 +271,8 @@ TEST_F(WindowsPlatform, AProgramWhoseFileGrowsPastTheLimitIsEnded) {
     const auto programs = NewBackgroundPrograms(wakeups, "", Network::kReachable);
     ProgramEnd end;
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(huge)}, Utf8(Folder() / "run.log"),
-                                [&end](const ProgramEnd& ended) { end = ended; })
+    ASSERT_TRUE(programs->Start({Utf8(standIn), Utf8(huge)}, Utf8(Folder()),
+                                [&end](const RunEnd& ended) { end = ended.program; })
                     .Started());
     const bool past = std::string(grow) == "1100";
     // Within the limit, it runs its minute unless stopped.

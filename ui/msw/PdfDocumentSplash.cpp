@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "messages/Said.h"
-#include "platform/BackgroundPrograms.h"
+#include "process/RunLimits.h"
 #include "platform/PlainFile.h"
 #include "ui/PdfDocument.h"
 #include "ui/PdfPageSizes.h"

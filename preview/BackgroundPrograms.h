@@ -1,31 +1,21 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/EventLoopWakeups.h"
 #include "platform/Process.h"
+#include "process/ErrorTail.h"
+#include "process/RunLimits.h"
 
-// The event loop's part in watching programs: it calls back when a system
-// handle (a descriptor here) becomes ready, with no thread and no polling.
-class EventLoopWakeups {
- public:
-  class Watch {
-   public:
-    virtual ~Watch() = default;
-  };
-  virtual ~EventLoopWakeups() = default;
-  // Calls `ready` from the event loop whenever `handle` is ready to read,
-  // until the returned watch goes.
-  virtual std::unique_ptr<Watch> WhenReady(std::intptr_t handle, std::function<void()> ready) = 0;
+// How a program run in the background ended, with the last of what it
+// wrote to its standard output and error (kKeptMessageBytes at most).
+struct RunEnd {
+  ProgramEnd program;
+  ErrorTail messages;
 };
-
-// The toolkit's event loop (GLib's main context; on Windows the system's wait threads post
-// to it, and the handle is one WaitForSingleObject takes).
-std::unique_ptr<EventLoopWakeups> NewEventLoopWakeups();
 
 // Programs started one at a time without waiting, their end reported from
 // the event loop: for the options window, which must stay responsive.
@@ -35,13 +25,13 @@ class BackgroundPrograms {
   // Starts arguments[0], found as RunProgram finds it, with standard input
   // from the null device, in a process group of its own, ended should this
   // process die. Its standard output and error are read from the event loop
-  // as they come; only their last kKeptMessageBytes are kept, written to
-  // `outputPath` once it has ended, so however much it writes, neither
-  // memory nor the disk fills. The result says whether it started (and if
-  // not, why); `ended` then runs once from the event loop, unless Stop()
-  // comes first.
-  virtual ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& outputPath,
-                           std::function<void(const ProgramEnd& end)> ended) = 0;
+  // as they come; only their last kKeptMessageBytes are kept, so however
+  // much it writes, memory does not fill; they come with its end. `folder`
+  // is its private folder, where it writes (see the limits below). The
+  // result says whether it started (and if not, why); `ended` then runs
+  // once from the event loop, unless Stop() comes first.
+  virtual ProgramEnd Start(const std::vector<std::string>& arguments, const std::string& folder,
+                           std::function<void(const RunEnd& end)> ended) = 0;
   // Ends the running program with everything it started (its process
   // group), and waits until it is gone; its `ended` never runs.
   virtual void Stop() = 0;
@@ -51,13 +41,11 @@ class BackgroundPrograms {
   virtual void Release() {}
 };
 
-inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} * 1024;
-// No file a background program writes may grow beyond this: the system's
-// file size limit where there is one. Where there is none (Windows), the
-// files in the folder of its `outputPath` made or written while it runs are
-// watched instead, and it is ended once one is larger. Either way its end
-// says so (ProgramEnd::pastFileSizeLimit).
-inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
+// No file a background program writes may grow beyond
+// kBackgroundFileSizeLimit: the system's file size limit where there is
+// one. Where there is none (Windows), the files in its `folder` made or
+// written while it runs are watched instead, and it is ended once one is
+// larger. Either way its end says so (ProgramEnd::pastFileSizeLimit).
 
 // Whether the programs started may reach the network. Unreachable: each
 // starts in a network namespace of its own, holding nothing but a loopback
@@ -65,8 +53,8 @@ inline constexpr long long kBackgroundFileSizeLimit = 1LL << 30;
 // had); where the system allows no such namespace, every socket but a local
 // one is refused to it. Should neither be had, it is not started. Where the
 // system offers no network cut at all (Windows), a Python program is kept
-// off the network from within (NetworkGuard.h), the guard written into the
-// folder of its `outputPath`; should that fail, it is not started.
+// off the network from within (NetworkGuard.h), the guard written into its
+// `folder`; should that fail, it is not started.
 enum class Network { kReachable, kUnreachable };
 
 // `recordPath`, when not empty, holds which program runs while it does, so
@@ -83,7 +71,8 @@ enum class Network { kReachable, kUnreachable };
 // Whatever cannot be run that way (not a Python script, an import that
 // fails, files changed since they were loaded) is started directly, as
 // without a helper, and nothing says so. `network` holds for the kept
-// process, and so for every child it runs.
+// process, and so for every child it runs. (Where there is no fork, on
+// Windows, nothing is kept loaded.)
 std::unique_ptr<BackgroundPrograms> NewBackgroundPrograms(EventLoopWakeups& wakeups, std::string recordPath,
                                                           Network network = Network::kReachable,
                                                           std::string warmHelper = std::string());
