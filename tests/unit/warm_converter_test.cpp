@@ -521,7 +521,12 @@ TEST(WarmConverter, AHelperThatDiesMidRunTakesWhatTheRunStartedWithIt) {
   PolledWakeups wakeups;
   const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, QUOREL_WARM_SCRIPT);
   std::optional<ProgramEnd> ended;
-  ASSERT_TRUE(warm->Start({"stand-in-converter", pids}, programs.Log(), [&](const ProgramEnd& end) { ended = end; })
+  std::string messages;
+  ASSERT_TRUE(warm->Start({"stand-in-converter", pids}, programs.Folder(),
+                          [&](const RunEnd& end) {
+                            ended = end.program;
+                            messages = end.messages.Bytes();
+                          })
                   .Started());
   wakeups.RunUntil([&] {
     return std::filesystem::exists(programs.Note()) && ReadWhole(pids).find('\n') != std::string::npos;
@@ -533,7 +538,7 @@ TEST(WarmConverter, AHelperThatDiesMidRunTakesWhatTheRunStartedWithIt) {
   ASSERT_GT(helper, 0);
   ASSERT_EQ(kill(helper, SIGKILL), 0);
   EXPECT_TRUE(wakeups.RunUntil([&] { return ended.has_value(); }));
-  EXPECT_EQ(ReadWhole(programs.Log()), "run itself\n") << "run again the usual way";
+  EXPECT_EQ(messages, "run itself\n") << "run again the usual way";
   EXPECT_TRUE(GoneSoon(converter));
   const bool sleeperGone = GoneSoon(sleeper);
   EXPECT_TRUE(sleeperGone) << "what the run started went with it";
@@ -559,7 +564,7 @@ TEST(WarmConverter, AHelperSpeakingAnotherVersionIsNotUsed) {
                        "time.sleep(60)\n");
     PolledWakeups wakeups;
     const auto warm = NewBackgroundPrograms(wakeups, programs.Note(), Network::kReachable, helper);
-    const Outcome outcome = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Log());
+    const Outcome outcome = RunToEnd(*warm, wakeups, {"stand-in-converter"}, programs.Folder());
     EXPECT_EQ(outcome.end.code, 0);
     EXPECT_EQ(outcome.log, "parent " + std::to_string(getpid()) + "\n") << "run itself, by the window";
     EXPECT_EQ(programs.Helper(), 0) << "no helper kept";
