@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "platform/posix/NetworkCut.h"
-#include "platform/posix/ProgramLookup.h"
+#include "platform/posix/WaitStatus.h"
 
 extern char** environ;
 

@@ -22,6 +22,7 @@
 #include "platform/posix/ArgumentVector.h"
 #include "platform/posix/PipeSignal.h"
 #include "platform/posix/ProgramLookup.h"
+#include "platform/posix/WaitStatus.h"
 #include "platform/posix/Retry.h"
 #include "platform/posix/SystemCalls.h"
 

@@ -1,7 +1,6 @@
 #include "platform/posix/ProgramLookup.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,15 +54,4 @@ std::string ProgramPathOrError(SystemCalls& sys, const std::vector<std::string>&
   std::string path = arguments.empty() ? std::string() : FindProgram(sys, arguments[0], end.startError);
   end.startError = path.empty() ? (end.startError != 0 ? end.startError : ENOENT) : 0;
   return path;
-}
-
-ProgramEnd EndFromWait(pid_t waited, int status) {
-  ProgramEnd end;
-  if (waited >= 0 && WIFSIGNALED(status)) {
-    end.signalled = true;
-    end.code = WTERMSIG(status);
-  } else {
-    end.code = waited >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-  }
-  return end;
 }

@@ -12,6 +12,3 @@ std::string FindProgram(SystemCalls& sys, const std::string& name, int& error);
 
 // The full path of arguments[0], or "" with `end.startError` set.
 std::string ProgramPathOrError(SystemCalls& sys, const std::vector<std::string>& arguments, ProgramEnd& end);
-
-// How a program ended, from what waitpid() returned and its status.
-ProgramEnd EndFromWait(pid_t waited, int status);
