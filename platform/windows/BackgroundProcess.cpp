@@ -106,6 +106,7 @@ class WindowsPipeReader final : public PipeReader {
 // names ignore case).
 std::wstring EnvironmentWith(const std::vector<std::string>& entries) {
   std::vector<std::wstring> set;
+  set.reserve(entries.size());
   for (const std::string& entry : entries) {
     set.push_back(Utf8ToUtf16(entry));
   }
@@ -228,5 +229,7 @@ BackgroundStart StartBackgroundProgram(const std::vector<std::string>& arguments
 
 std::unique_ptr<PipeReader> ReadPipe(EventLoopWakeups& /*wakeups*/, std::intptr_t pipe,
                                      std::function<void(const char*, std::size_t)> received) {
-  return std::make_unique<WindowsPipeReader>(reinterpret_cast<HANDLE>(pipe), std::move(received));
+  // The header hands handles over as integers, free of Windows' types.
+  return std::make_unique<WindowsPipeReader>(reinterpret_cast<HANDLE>(pipe),  // NOLINT(performance-no-int-to-ptr)
+                                             std::move(received));
 }
