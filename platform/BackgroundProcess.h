@@ -23,9 +23,13 @@ struct BackgroundLimits {
   long long fileSizeLimit = 0;
   // Kept off the network: a network namespace of its own, or a filter where
   // the system allows none; where there is no such cut (Windows), a Python
-  // program is guarded from within, the guard written into `folder`. Should
-  // none be had, it is not started.
+  // program is guarded from within (networkGuard). Should none be had, it is
+  // not started.
   bool withoutNetwork = false;
+  // Where there is no such cut (Windows): what guards it, NAME=value entries
+  // set over this process's environment, which the runner gives; without
+  // them a program kept off the network is not started.
+  std::vector<std::string> networkGuard;
   // Its private folder, where it writes.
   std::string folder;
 };

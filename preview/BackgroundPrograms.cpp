@@ -1,10 +1,12 @@
 #include "preview/BackgroundPrograms.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/BackgroundProcess.h"
 #include "platform/ProgramRecord.h"
 #include "preview/KeptConverters.h"
+#include "preview/NetworkGuard.h"
 
 namespace {
 
@@ -63,6 +65,13 @@ class Runner final : public BackgroundPrograms {
 
  private:
   ProgramEnd StartDirectly(const std::vector<std::string>& arguments) {
+    if (limits.withoutNetwork) {
+      ProgramEnd guardless;
+      if (!ReadyNetworkGuard(limits, guardless.startError)) {
+        guardless.startError = guardless.startError != 0 ? guardless.startError : EINVAL;
+        return guardless;
+      }
+    }
     BackgroundStart started = StartBackgroundProgram(arguments, limits);
     if (!started.start.Started()) {
       return started.start;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/BackgroundProcess.h"
+
 // The guard that keeps a Python program off the network where the system
 // lends an unprivileged program no network cut for its children (Windows):
 // preview/network-guard/sitecustomize.py, written as kNetworkGuardFileName
@@ -21,3 +23,9 @@ const char* NetworkGuardScript();
 // what the user had (`users`, this platform's list of folders), so that the
 // user's own modules, and their sitecustomize, are found as before.
 std::string GuardedPythonPath(const std::string& guardFolder, const std::string& users);
+
+// Readies the guard for a program to be started with `limits` kept off the
+// network: where the platform has no cut of its own, writes the guard into
+// limits.folder and sets limits.networkGuard; where it has one, does
+// nothing. False, with `error` set, when the guard could not be readied.
+bool ReadyNetworkGuard(BackgroundLimits& limits, int& error);

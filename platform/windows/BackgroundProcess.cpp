@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cwchar>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -11,10 +12,10 @@
 #include "platform/windows/ConverterJob.h"
 #include "platform/windows/FileHandle.h"
 #include "platform/windows/FileSizeWatch.h"
-#include "platform/windows/GuardedEnvironment.h"
 #include "platform/windows/ProgramCommand.h"
 #include "platform/windows/ProgramHandles.h"
 #include "platform/windows/SystemError.h"
+#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsCalls.h"
 
 // Windows has no per-process file size limit and no network cut a program
@@ -100,6 +101,45 @@ class WindowsPipeReader final : public PipeReader {
   std::thread thread;
 };
 
+// This process's environment block (CREATE_UNICODE_ENVIRONMENT) with each
+// of `entries` (NAME=value) in place of any variable of that name (Windows'
+// names ignore case).
+std::wstring EnvironmentWith(const std::vector<std::string>& entries) {
+  std::vector<std::wstring> set;
+  set.reserve(entries.size());
+  for (const std::string& entry : entries) {
+    set.push_back(Utf8ToUtf16(entry));
+  }
+  const auto setHere = [&set](const std::wstring& line) {
+    // A drive's folder ("=C:=C:\...") begins with its '='.
+    const std::wstring::size_type equals = line.find(L'=', 1);
+    for (const std::wstring& entry : set) {
+      const std::wstring::size_type named = entry.find(L'=', 1);
+      if (equals != std::wstring::npos && equals == named &&
+          CompareStringOrdinal(line.c_str(), static_cast<int>(equals), entry.c_str(), static_cast<int>(named), TRUE) ==
+              CSTR_EQUAL) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::wstring block;
+  if (wchar_t* const strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      const std::wstring line(entry);
+      if (!setHere(line)) {
+        block.append(line).push_back(L'\0');
+      }
+    }
+    FreeEnvironmentStringsW(strings);
+  }
+  for (const std::wstring& entry : set) {
+    block.append(entry).push_back(L'\0');
+  }
+  block.push_back(L'\0');
+  return block;
+}
+
 }  // namespace
 
 BackgroundStart StartBackgroundProgram(const std::vector<std::string>& arguments, const BackgroundLimits& limits) {
@@ -112,11 +152,11 @@ BackgroundStart StartBackgroundProgram(const std::vector<std::string>& arguments
   }
   std::wstring environment;
   if (limits.withoutNetwork) {
-    environment = limits.folder.empty() ? std::wstring() : GuardedEnvironment(limits.folder, end.startError);
-    if (environment.empty()) {
-      end.startError = end.startError != 0 ? end.startError : EINVAL;
+    if (limits.networkGuard.empty()) {
+      end.startError = EINVAL;
       return started;
     }
+    environment = EnvironmentWith(limits.networkGuard);
   }
   // Without a job of its own it is not started.
   FileHandle job(NewProgramJob(JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION));
@@ -189,5 +229,7 @@ BackgroundStart StartBackgroundProgram(const std::vector<std::string>& arguments
 
 std::unique_ptr<PipeReader> ReadPipe(EventLoopWakeups& /*wakeups*/, std::intptr_t pipe,
                                      std::function<void(const char*, std::size_t)> received) {
-  return std::make_unique<WindowsPipeReader>(reinterpret_cast<HANDLE>(pipe), std::move(received));
+  // The header hands handles over as integers, free of Windows' types.
+  return std::make_unique<WindowsPipeReader>(reinterpret_cast<HANDLE>(pipe),  // NOLINT(performance-no-int-to-ptr)
+                                             std::move(received));
 }

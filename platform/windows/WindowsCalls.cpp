@@ -98,6 +98,7 @@ BOOL WindowsCalls::Unsignal(HANDLE event) { return ::ResetEvent(event); }
 BOOL WindowsCalls::CancelRead(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
 BOOL WindowsCalls::ReparseData(HANDLE link, void* buffer, DWORD size, DWORD* got) {
   return ::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, size, got, nullptr);
+}
 BOOL WindowsCalls::SetInherit(HANDLE handle, bool inherited) {
   return ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, inherited ? HANDLE_FLAG_INHERIT : 0);
 }

@@ -1,16 +1,19 @@
-#include "preview/windows/GuardedEnvironment.h"
+#include "preview/NetworkGuard.h"
 
 #include <windows.h>
 
-#include <cwchar>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "preview/NetworkGuard.h"
 #include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/windows/SystemError.h"
 #include "platform/windows/Utf16.h"
+
+// The guard comes to a Python converter through its environment: its folder
+// first on PYTHONPATH.
 
 namespace {
 
@@ -28,46 +31,29 @@ std::wstring Variable(const wchar_t* name) {
   }
 }
 
-// This process's environment with `name` set to `value`, in place of any
-// variable of that name (Windows' names ignore case).
-std::wstring EnvironmentWith(const std::wstring& name, const std::wstring& value) {
-  std::wstring block;
-  if (wchar_t* const strings = GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-      const std::wstring line(entry);
-      // A drive's folder ("=C:=C:\...") begins with its '='.
-      const std::wstring::size_type equals = line.find(L'=', 1);
-      const bool same = equals == name.size() &&
-                        CompareStringOrdinal(line.c_str(), static_cast<int>(equals), name.c_str(),
-                                             static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
-      if (!same) {
-        block.append(line).push_back(L'\0');
-      }
-    }
-    FreeEnvironmentStringsW(strings);
-  }
-  block.append(name).append(L"=").append(value).push_back(L'\0');
-  block.push_back(L'\0');
-  return block;
-}
-
 }  // namespace
 
-std::wstring GuardedEnvironment(const std::string& folder, int& error) {
+bool ReadyNetworkGuard(BackgroundLimits& limits, int& error) {
   error = 0;
-  const std::string guardFolder = JoinPath(folder, kNetworkGuardFolderName);
+  limits.networkGuard.clear();
+  if (limits.folder.empty()) {
+    error = EINVAL;
+    return false;
+  }
+  const std::string guardFolder = JoinPath(limits.folder, kNetworkGuardFolderName);
   const std::string script = JoinPath(guardFolder, kNetworkGuardFileName);
   if (!IsPlainFile(script)) {
     if (!CreateDirectoryW(WidePath(guardFolder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       error = LastErrorAsErrno();
-      return {};
+      return false;
     }
     const FileResult written = WriteFileAtomically(script, NetworkGuardScript());
     if (!written.Ok()) {
       error = written.error;
-      return {};
+      return false;
     }
   }
   const std::wstring users = Variable(L"PYTHONPATH");
-  return EnvironmentWith(L"PYTHONPATH", Utf8ToUtf16(GuardedPythonPath(guardFolder, Utf16ToUtf8(users))));
+  limits.networkGuard.push_back("PYTHONPATH=" + GuardedPythonPath(guardFolder, Utf16ToUtf8(users)));
+  return true;
 }

@@ -232,12 +232,15 @@ TEST(LinkedFiles, AreWrittenWhereTheyLead) {
   }
   const std::string link = Utf16ToUtf8((root / "docs" / "link.rst").wstring());
   const std::string before = ReadWhole(Utf16ToUtf8((root / "real" / "doc.rst").wstring()));
+  // The links' folder may be shared with the watch's test, which leaves a
+  // file of its own beside the target: nothing is to be added to what is there.
+  const std::set<std::string> beside = Entries(Utf16ToUtf8((root / "real").wstring()));
   std::string kept;
   ASSERT_TRUE(KeepCopy(link, Utf16ToUtf8((root / "kept.rst").wstring()), kept).Ok());
   ASSERT_TRUE(WriteFileAtomically(link, "Saved\n=====\n").Ok());
   EXPECT_EQ(ReadWhole(Utf16ToUtf8((root / "real" / "doc.rst").wstring())), "Saved\n=====\n");
   EXPECT_EQ(ReadWhole(kept), before);
-  EXPECT_EQ(Entries(Utf16ToUtf8((root / "real").wstring())), std::set<std::string>{"doc.rst"});
+  EXPECT_EQ(Entries(Utf16ToUtf8((root / "real").wstring())), beside);
   EXPECT_EQ(Entries(Utf16ToUtf8((root / "docs").wstring())), (std::set<std::string>{"link.rst", "spare.rst"}));
   if (std::getenv("QUOREL_LINKS") == nullptr) {
     const DWORD attributes = GetFileAttributesW((root / "docs" / "link.rst").c_str());
